@@ -1,0 +1,113 @@
+// The fourteen exports of tovira.dll. Each is a thin cdecl entry that hands the call to the
+// subsystem doing the work and returns its result; no exception leaves an export (a failure to get
+// memory ends the call with the export's failure value).
+#define TOVIRA_BUILDING
+#include "tovira.h"
+
+#include "binding/library_loader.h"
+#include "binding/shutdown.h"
+#include "config/config_string.h"
+#include "facade/state.h"
+#include "label/label_page.h"
+#include "label/line_list.h"
+#include "logging/log_sink.h"
+#include "receipt/receipt_codes.h"
+#include "receipt/receipt_port.h"
+#include "receipt/receipt_text.h"
+
+using namespace tovira;
+
+namespace {
+
+// Runs an export's work, turning any exception into the export's failure value.
+template <typename Result, typename Work>
+Result Guarded(Result failure, Work work) noexcept {
+  try {
+    return work();
+  } catch (...) {
+    return failure;
+  }
+}
+
+template <typename Work>
+void Guarded(Work work) noexcept {
+  try {
+    work();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+bool TOVIRA_CALL LoadAddress(void) {
+  return Guarded(false, [] { return LoadPrinterLibraries(); });
+}
+
+bool TOVIRA_CALL InItConfig(void) {
+  return Guarded(false, [] { return InitReceiptPrinter(); });
+}
+
+void TOVIRA_CALL PrintData(void) {
+  Guarded([] { PrintReceiptData(); });
+}
+
+// Reads no argument, so any argument list is safe under cdecl.
+void TOVIRA_CALL Print2dData() {}
+
+bool TOVIRA_CALL Unloaddll(void) {
+  return Guarded(false, [] { return UnloadAllLibraries(); });
+}
+
+void TOVIRA_CALL Initconfigini(const char* config) {
+  Guarded([config] {
+    WriteLogMessage(LogLevel::Info, "读取ini的配置文件");
+    if (config != nullptr) ParseConfigString(config, g_state.settings);
+  });
+}
+
+int TOVIRA_CALL Add(int first, int second) {
+  return Guarded(0, [first, second] { return LoadAndOpenReceiptPort(first, second); });
+}
+
+bool TOVIRA_CALL PrintDataLine(const char* text, int fontType, int fontStyle, int widthTimes,
+                               int heightTimes) {
+  return Guarded(false, [=] {
+    return PrintReceiptLine(text, fontType, fontStyle, widthTimes, heightTimes);
+  });
+}
+
+bool TOVIRA_CALL PrintBarCode(const char* text, int barcodeType, int originX, int hriFontType,
+                              int moduleWidth, int barcodeHeight, int hriPosition) {
+  return Guarded(false, [=] {
+    return PrintReceiptBarcode(text, barcodeType, originX, hriFontType, moduleWidth, barcodeHeight,
+                               hriPosition);
+  });
+}
+
+bool TOVIRA_CALL PrintQRCode(const char* text, int qrParam1, int qrParam2, int qrParam3) {
+  return Guarded(false, [=] { return PrintReceiptQRCode(text, qrParam1, qrParam2, qrParam3); });
+}
+
+int TOVIRA_CALL FreeLine(void) {
+  return Guarded(0, [] { return FeedReceiptLine(); });
+}
+
+int TOVIRA_CALL TSCWinPrintln(int x, int y, int fontHeight, int reserved, int fontStyle, int lineGap,
+                              int underline, const char* faceName, const char* text, double scale) {
+  (void)reserved;  // accepted and not used
+  return Guarded(1, [=] {
+    return AppendLabelText(x, y, fontHeight, fontStyle, lineGap, underline, faceName, text, scale);
+  });
+}
+
+int TOVIRA_CALL TSCWinPrintPage(void) {
+  return Guarded(0, [] { return PrintLabelPage(); });
+}
+
+int TOVIRA_CALL TSCInit(void) {
+  return Guarded(1, [] { return ClearLabelPage(); });
+}
+
+}  // extern "C"

@@ -1,0 +1,7 @@
+#include "facade/state.h"
+
+namespace tovira {
+
+FacadeState g_state;
+
+}  // namespace tovira

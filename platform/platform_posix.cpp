@@ -1,0 +1,120 @@
+// POSIX side of the platform layer, for the native build: the same services with the behaviour the
+// Windows build gets from kernel32.
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/profile_reader.h"
+
+namespace tovira::platform {
+namespace {
+
+thread_local uint32_t lastLoadError = 0;
+
+constexpr uint32_t kModuleNotFound = 126;
+constexpr uint32_t kBadModuleFormat = 193;
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ExecutableFolder() {
+  char path[PATH_MAX + 1] = {};
+  size_t n = ExecutablePath(path, sizeof path);
+  std::string folder(path, n);
+  size_t cut = folder.rfind(kPathSeparator);
+  return cut == std::string::npos ? std::string() : folder.substr(0, cut);
+}
+
+bool EndsWithCaseless(const char* name, const char* suffix) {
+  size_t n = std::strlen(name), s = std::strlen(suffix);
+  return n >= s && ::strcasecmp(name + n - s, suffix) == 0;
+}
+
+}  // namespace
+
+ModuleHandle OpenLibrary(const char* fileName) {
+  std::string path = fileName;
+  if (path.find(kPathSeparator) == std::string::npos) {
+    // Windows looks in the application's folder before anywhere else.
+    std::string besideHost = ExecutableFolder() + kPathSeparator + path;
+    if (FileExists(besideHost)) path = besideHost;
+  }
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    bool found = path.find(kPathSeparator) != std::string::npos && FileExists(path);
+    lastLoadError = found ? kBadModuleFormat : kModuleNotFound;
+  }
+  return module;
+}
+
+void* ResolveEntry(ModuleHandle module, const char* name) {
+  if (module == nullptr) return nullptr;
+  return ::dlsym(module, name);
+}
+
+void CloseLibrary(ModuleHandle module) {
+  if (module != nullptr) ::dlclose(module);
+}
+
+uint32_t LastLoadError() { return lastLoadError; }
+
+size_t ExecutablePath(char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  char path[PATH_MAX + 1];
+  ssize_t n = ::readlink("/proc/self/exe", path, PATH_MAX);
+  if (n <= 0) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  size_t kept = static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+  std::memcpy(buffer, path, kept);
+  buffer[kept] = '\0';
+  return kept;
+}
+
+size_t ProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                     size_t size, const char* path) {
+  return ReadProfileString(section, key, defaultValue, buffer, size, path);
+}
+
+int32_t ProfileInt(const char* section, const char* key, int32_t defaultValue, const char* path) {
+  return ReadProfileInt(section, key, defaultValue, path);
+}
+
+bool FindFiles(const char* folder, const char* suffix,
+               const std::function<void(const char* name, bool isDirectory)>& visit) {
+  DIR* dir = ::opendir(folder);
+  if (dir == nullptr) return false;
+  bool any = false;
+  while (dirent* entry = ::readdir(dir)) {
+    if (!EndsWithCaseless(entry->d_name, suffix)) continue;
+    std::string full = std::string(folder) + kPathSeparator + entry->d_name;
+    struct stat st;
+    bool isDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    any = true;
+    visit(entry->d_name, isDirectory);
+  }
+  ::closedir(dir);
+  return any;
+}
+
+bool RemoveFile(const char* path) { return ::unlink(path) == 0; }
+
+bool LocalTime(int64_t secondsSinceEpoch, std::tm& out) {
+  time_t t = static_cast<time_t>(secondsSinceEpoch);
+  return ::localtime_r(&t, &out) != nullptr;
+}
+
+int64_t CurrentTime() { return static_cast<int64_t>(::time(nullptr)); }
+
+}  // namespace tovira::platform
