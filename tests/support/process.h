@@ -1,0 +1,18 @@
+// Starting a program of the build as a child process, for the end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tovira::test {
+
+// Runs program with args in folder cwd, standard input empty and standard output into the file
+// stdoutPath; the environment is this process's. Returns the exit code, or -1 when it could not
+// start or ran longer than a minute (it is then ended).
+int RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+               const std::string& stdoutPath);
+
+// Sets an environment variable of this process (inherited by the children it starts).
+void SetEnvironment(const std::string& name, const std::string& value);
+
+}  // namespace tovira::test

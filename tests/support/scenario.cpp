@@ -1,0 +1,213 @@
+#include "support/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/platform.h"
+#include "support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace tovira::test {
+namespace {
+
+const char* const kRuntimeFiles[] = {"tovira.dll", "Log.dll", "POSDLL.dll", "tsclib.dll", "bpladll.dll"};
+
+std::string SelfFolder() {
+  char path[1024] = {};
+  std::string self(path, platform::ExecutablePath(path, sizeof path));
+  return fs::path(self).parent_path().string();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsHostLine(const std::string& line) { return line.rfind("=> ", 0) == 0; }
+
+// Shows a line with its non-ASCII bytes as \xHH, so a failure reads the same on any terminal.
+std::string Printable(const std::string& line) {
+  std::string out;
+  for (unsigned char c : line) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ExecutableName(const std::string& program) {
+#ifdef _WIN32
+  return program + ".exe";
+#else
+  return program;
+#endif
+}
+
+std::vector<std::string> RunResult::VendorCalls() const {
+  std::vector<std::string> calls;
+  for (const std::string& line : journal) {
+    if (line.rfind("WriteLog(", 0) != 0) calls.push_back(line);
+  }
+  return calls;
+}
+
+std::vector<std::string> RunResult::LogCalls() const {
+  std::vector<std::string> calls;
+  for (const std::string& line : journal) {
+    if (line.rfind("WriteLog(", 0) == 0) calls.push_back(line);
+  }
+  return calls;
+}
+
+std::string RunResult::LibraryOutput() const {
+  std::string out;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    size_t next = end == std::string::npos ? output.size() : end + 1;
+    std::string line = output.substr(start, next - start);
+    if (!IsHostLine(line)) out += line;
+    start = next;
+  }
+  return out;
+}
+
+Scenario::Scenario() {
+  build_ = fs::path(SelfFolder()).parent_path().string();
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "scenario";
+  std::replace(name.begin(), name.end(), '/', '_');
+  fs::path folder = fs::path(build_) / "scenarios" / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder / "cwd");
+  folder_ = folder.string();
+  fs::path bin = fs::path(build_) / "bin";
+  fs::copy_file(fs::path(build_) / "tests" / ExecutableName("scenario_host"), folder / ExecutableName("scenario_host"));
+  for (const char* file : kRuntimeFiles) fs::copy_file(bin / file, folder / file);
+}
+
+void Scenario::Remove(const std::string& fileName) { fs::remove(fs::path(folder_) / fileName); }
+
+void Scenario::UseVariant(const std::string& library, const std::string& missingEntry) {
+  fs::path variant = fs::path(build_) / "variants" /
+                     (fs::path(library).stem().string() + "-without-" + missingEntry) / library;
+  ASSERT_TRUE(fs::exists(variant)) << variant.string();
+  fs::copy_file(variant, fs::path(folder_) / library, fs::copy_options::overwrite_existing);
+}
+
+void Scenario::PlaceLibraryIn(const std::string& sub) {
+  fs::path target = fs::path(folder_) / sub;
+  fs::create_directories(target);
+  fs::rename(fs::path(folder_) / "tovira.dll", target / "tovira.dll");
+  library_ = (target / "tovira.dll").string();
+}
+
+void Scenario::WriteFile(const std::string& name, const std::string& bytes) {
+  fs::path path = fs::path(folder_) / name;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool Scenario::FileExists(const std::string& name) const { return fs::exists(fs::path(folder_) / name); }
+
+std::string Scenario::ReadFile(const std::string& name) const { return Slurp(fs::path(folder_) / name); }
+
+void Scenario::Script(const std::string& entry, const std::vector<int32_t>& results) {
+  script_[entry] = results;
+}
+
+RunResult Scenario::Run(const std::vector<std::string>& calls) {
+  std::string text;
+  for (const std::string& call : calls) text += call + "\n";
+  WriteFile("calls.txt", text);
+  std::vector<std::string> args;
+  if (!library_.empty()) args = {"--library", library_};
+  args.push_back((fs::path(folder_) / "calls.txt").string());
+  return Execute((fs::path(folder_) / ExecutableName("scenario_host")).string(), args);
+}
+
+RunResult Scenario::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  fs::path source = fs::path(build_) / "bin" / ExecutableName(program);
+  fs::path copy = fs::path(folder_) / ExecutableName(program);
+  if (!fs::exists(copy)) fs::copy_file(source, copy);
+  return Execute(copy.string(), args);
+}
+
+RunResult Scenario::Execute(const std::string& program, const std::vector<std::string>& args) {
+  fs::path folder(folder_);
+  std::string script;
+  for (const auto& [entry, results] : script_) {
+    script += entry + " =";
+    for (int32_t r : results) script += " " + std::to_string(r);
+    script += "\n";
+  }
+  WriteFile("script.txt", script);
+  fs::remove(folder / "journal.txt");
+  SetEnvironment("TOVIRA_JOURNAL", (folder / "journal.txt").string());
+  SetEnvironment("TOVIRA_STANDIN_SCRIPT", (folder / "script.txt").string());
+
+  RunResult r;
+  r.exitCode = RunProcess(program, args, (folder / "cwd").string(), (folder / "stdout.txt").string());
+  r.output = Slurp(folder / "stdout.txt");
+  for (const std::string& line : SplitLines(r.output)) {
+    if (IsHostLine(line)) r.results.push_back(line.substr(3));
+  }
+  r.journal = SplitLines(Slurp(folder / "journal.txt"));
+  return r;
+}
+
+std::string Scenario::LogFileName() const {
+  std::tm now{};
+  platform::LocalTime(platform::CurrentTime(), now);
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d-%02d-%02d.log", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+  return name;
+}
+
+std::string Scenario::LogFileText() const { return ReadFile(LogFileName()); }
+
+std::vector<std::string> Scenario::LogFileLines() const { return SplitLines(LogFileText()); }
+
+void ExpectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected,
+                 const char* file, int line) {
+  size_t common = std::min(actual.size(), expected.size());
+  for (size_t i = 0; i < common; ++i) {
+    if (actual[i] != expected[i]) {
+      ADD_FAILURE_AT(file, line) << "line " << i << " differs\n  actual:   " << Printable(actual[i])
+                                 << "\n  expected: " << Printable(expected[i]);
+      return;
+    }
+  }
+  if (actual.size() != expected.size()) {
+    std::string extra = actual.size() > expected.size() ? "actual has more, first extra: " + Printable(actual[common])
+                                                        : "actual ends, first missing: " + Printable(expected[common]);
+    ADD_FAILURE_AT(file, line) << actual.size() << " lines, expected " << expected.size() << "; " << extra;
+  }
+}
+
+}  // namespace tovira::test

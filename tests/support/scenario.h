@@ -1,0 +1,73 @@
+// End-to-end scenarios: one host process, run in a fresh folder of its own with tovira.dll, Log.dll
+// and the stand-in printer libraries beside it, as in a shop. What the run did is read back from the
+// stand-ins' journal, the host's standard output and the files in the folder.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tovira::test {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;                // the host's whole standard output
+  std::vector<std::string> results;  // one line per call: "LoadAddress = 1", "Initconfigini"
+  std::vector<std::string> journal;  // every stand-in call and every WriteLog, in order
+
+  std::vector<std::string> VendorCalls() const;  // the journal without the WriteLog lines
+  std::vector<std::string> LogCalls() const;     // the WriteLog lines only
+  std::string LibraryOutput() const;             // the output without the host's "=> " lines
+};
+
+class Scenario {
+ public:
+  // A folder named after the current test, emptied, with the host, tovira.dll, Log.dll and the
+  // three stand-ins in it, and an empty subfolder cwd/ that the host runs in.
+  Scenario();
+
+  const std::string& Folder() const { return folder_; }
+
+  // Takes a file away from the folder ("tsclib.dll").
+  void Remove(const std::string& fileName);
+  // Puts in place of library the stand-in built without the export missingEntry.
+  void UseVariant(const std::string& library, const std::string& missingEntry);
+  // Moves tovira.dll into the subfolder sub/; the host then loads it from there.
+  void PlaceLibraryIn(const std::string& sub);
+
+  void WriteFile(const std::string& name, const std::string& bytes);
+  bool FileExists(const std::string& name) const;
+  std::string ReadFile(const std::string& name) const;
+
+  // Scripts the results of entry's successive calls; the last repeats.
+  void Script(const std::string& entry, const std::vector<int32_t>& results);
+
+  // Runs the host with these call lines (see tests/host/scenario_host.cpp).
+  RunResult Run(const std::vector<std::string>& calls);
+  // Copies a program of the build (name without extension) into the folder and runs it.
+  RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+  // Today's log file of Log.dll in the folder, and its lines without line ends.
+  std::string LogFileName() const;
+  std::string LogFileText() const;
+  std::vector<std::string> LogFileLines() const;
+
+ private:
+  RunResult Execute(const std::string& program, const std::vector<std::string>& args);
+
+  std::string build_;   // the build folder
+  std::string folder_;  // this scenario's folder
+  std::string library_; // where the host loads tovira.dll from, empty: beside itself
+  std::map<std::string, std::vector<int32_t>> script_;
+};
+
+// Compares two sequences of lines; on a difference reports the first one with both sides, at the
+// caller's file and line.
+void ExpectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected,
+                 const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+// The executable file name of a program of the build: "printdemo" -> "printdemo.exe" on Windows.
+std::string ExecutableName(const std::string& program);
+
+}  // namespace tovira::test
