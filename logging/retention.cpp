@@ -1,0 +1,112 @@
+#include "logging/retention.h"
+
+#include <climits>
+#include <ctime>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tovira {
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+// A date value must lie above this to count: "2000-00-00", so names of the last century never go.
+constexpr int64_t kOldestDateValue = 20000000;
+// The sink's daily files: "YYYY-MM-DD.log".
+constexpr size_t kLogNameLength = 14;
+// GetModuleFileNameA's buffer for the host executable's path.
+constexpr size_t kModulePathSize = 260;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads a decimal number the strtoll way, saturated at the signed 64-bit limits.
+int64_t ReadLeadingInt64(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const uint64_t limit = negative ? uint64_t{1} << 63 : uint64_t{INT64_MAX};
+  uint64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+    if (value > (limit - digit) / 10) {
+      value = limit;
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  if (!negative) return static_cast<int64_t>(value);
+  return value == (uint64_t{1} << 63) ? INT64_MIN : -static_cast<int64_t>(value);
+}
+
+}  // namespace
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+std::string HostDirectory() {
+  char path[kModulePathSize] = {};
+  size_t length = platform::ExecutablePath(path, sizeof path);
+  std::string folder(path, length);
+  size_t cut = folder.rfind(platform::kPathSeparator);
+  if (cut == std::string::npos) return std::string();
+  folder.resize(cut);
+  return folder;
+}
+
+int64_t FileDateValue(std::string_view name) {
+  return ReadLeadingInt64(ReplaceAll(std::string(name), "-", ""));
+}
+
+bool IsExpiredLogName(std::string_view name, int64_t cutoffDateValue) {
+  if (name.size() != kLogNameLength) return false;
+  int64_t date = FileDateValue(name);
+  return date > kOldestDateValue && date < cutoffDateValue;
+}
+
+std::optional<int64_t> CutoffDateValue(int64_t nowSeconds, int32_t keepDays) {
+  // keepDays * 86400 always fits in 64 bits; the subtraction may not, for an extreme "now".
+  int64_t instant = 0;
+  if (__builtin_sub_overflow(nowSeconds, int64_t{keepDays} * kSecondsPerDay, &instant)) {
+    return std::nullopt;
+  }
+  // The Windows calendar conversion knows no instant before 1970; treat it the same everywhere.
+  if (instant < 0) return std::nullopt;
+  std::tm local{};
+  if (!platform::LocalTime(instant, local)) return std::nullopt;
+  int64_t year = int64_t{local.tm_year} + 1900;
+  if (year > 9999) return std::nullopt;  // no four-digit year
+  return year * 10000 + int64_t{local.tm_mon + 1} * 100 + local.tm_mday;
+}
+
+void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
+  // Names are gathered first and deleted after the search, so deleting cannot disturb it.
+  std::vector<std::string> expired;
+  platform::FindFiles(folder.c_str(), ".log", [&](const char* name, bool isDirectory) {
+    if (!isDirectory && IsExpiredLogName(name, cutoffDateValue)) expired.emplace_back(name);
+  });
+  for (const std::string& name : expired) {
+    platform::RemoveFile((folder + platform::kPathSeparator + name).c_str());
+  }
+}
+
+void DeleteExpiredLogs(int32_t keepDays) {
+  if (keepDays <= 0) return;
+  std::string folder = HostDirectory();
+  // Without the executable's folder the search would fall back to the root of the drive.
+  if (folder.empty()) return;
+  std::optional<int64_t> cutoff = CutoffDateValue(platform::CurrentTime(), keepDays);
+  if (!cutoff) return;
+  DeleteExpiredLogsIn(folder, *cutoff);
+}
+
+}  // namespace tovira
