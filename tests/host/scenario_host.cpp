@@ -5,6 +5,7 @@
 // Call lines: an export's name and its arguments: integers, doubles (with a dot), "strings" with
 // C escapes (\\ \" \xHH) or NULL for a null text pointer. Besides the exports:
 //   lookup NAME             whether the library exports exactly that name
+//   loaded FILE             whether the library FILE ("POSDLL.dll") is loaded in this process
 //   ordinal N NAME          whether ordinal N is the same entry as NAME (Windows)
 //   writelog L "fmt" ...    calls Log.dll's WriteLog directly with %d/%s arguments
 //   writers T N             T threads each write N numbered lines through WriteLog at once
@@ -23,6 +24,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 #endif
@@ -223,6 +225,19 @@ int main(int argc, char** argv) {
     } else if (name == "lookup") {
       call += " " + t[1].text;
       Say(call + (tovira::platform::ResolveEntry(library, Str(t, 1)) ? " = found" : " = missing"));
+    } else if (name == "loaded") {
+      call += " " + t[1].text;
+#ifdef _WIN32
+      bool isLoaded = ::GetModuleHandleA(Str(t, 1)) != nullptr;
+#else
+      char exe[1024] = {};
+      std::string self(exe, tovira::platform::ExecutablePath(exe, sizeof exe));
+      std::string path = self.substr(0, self.rfind('/') + 1) + t[1].text;
+      void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+      bool isLoaded = handle != nullptr;
+      if (handle != nullptr) ::dlclose(handle);
+#endif
+      Say(call + (isLoaded ? " = yes" : " = no"));
     } else if (name == "ordinal") {
       call += " " + t[1].text + " " + t[2].text;
 #ifdef _WIN32

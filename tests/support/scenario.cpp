@@ -117,7 +117,9 @@ void Scenario::UseVariant(const std::string& library, const std::string& missing
   fs::path variant = fs::path(build_) / "variants" /
                      (fs::path(library).stem().string() + "-without-" + missingEntry) / library;
   ASSERT_TRUE(fs::exists(variant)) << variant.string();
-  fs::copy_file(variant, fs::path(folder_) / library, fs::copy_options::overwrite_existing);
+  // Removed first: overwrite_existing is unreliable in the MinGW runtime's copy_file.
+  fs::remove(fs::path(folder_) / library);
+  fs::copy_file(variant, fs::path(folder_) / library);
 }
 
 void Scenario::PlaceLibraryIn(const std::string& sub) {
