@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
           writeLog(Int(t, 1), format, a[0].text.c_str());
         } else if (a.size() == 1) {
           writeLog(Int(t, 1), format, Int(a, 0));
-        } else if (a.size() == 2 && a[0].kind == Token::Text) {
+        } else if (a.size() == 2 && a[1].kind == Token::Number) {
           writeLog(Int(t, 1), format, a[0].text.c_str(), Int(a, 1));
         } else {
           writeLog(Int(t, 1), format, Str(a, 0), Str(a, 1));

@@ -176,6 +176,13 @@ RunResult Scenario::Execute(const std::string& program, const std::vector<std::s
   RunResult r;
   r.exitCode = RunProcess(program, args, (folder / "cwd").string(), (folder / "stdout.txt").string());
   r.output = Slurp(folder / "stdout.txt");
+#ifdef _WIN32
+  // Undo the C runtime's text-mode translation of "\n" into "\r\n", so that the output reads as
+  // the programs wrote it on either build.
+  for (size_t at = r.output.find("\r\n"); at != std::string::npos; at = r.output.find("\r\n", at + 1)) {
+    r.output.erase(at, 1);
+  }
+#endif
   for (const std::string& line : SplitLines(r.output)) {
     if (IsHostLine(line)) r.results.push_back(line.substr(3));
   }

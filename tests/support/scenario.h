@@ -12,7 +12,7 @@ namespace tovira::test {
 
 struct RunResult {
   int exitCode = -1;
-  std::string output;                // the host's whole standard output
+  std::string output;                // the host's whole standard output, as the programs wrote it
   std::vector<std::string> results;  // one line per call: "LoadAddress = 1", "Initconfigini"
   std::vector<std::string> journal;  // every stand-in call and every WriteLog, in order
 
