@@ -76,3 +76,18 @@ TEST(Exports, ReceiptExportsAfterAFailedLoadCallNothing) {
 
 }  // namespace
 }  // namespace tovira::test
+
+namespace tovira::test {
+namespace {
+
+// A C program linked against the import library finds the exports at load time and calls them.
+TEST(LinkedHost, CallsTheExportsThroughTheImportLibrary) {
+  Scenario s;
+  RunResult r = s.RunProgram("linked_host", {});
+  EXPECT_EQ(r.exitCode, 0);
+  // Add wraps: 2147483647 + 1 is -2147483648.
+  EXPECT_EQ(r.output, "TSCInit = 1\nLoadAddress = 1\nAdd = -2147483648\n******************3\nTSCWinPrintln = 1\n");
+}
+
+}  // namespace
+}  // namespace tovira::test

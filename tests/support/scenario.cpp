@@ -154,7 +154,9 @@ RunResult Scenario::Run(const std::vector<std::string>& calls) {
 }
 
 RunResult Scenario::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  // Products lie in bin/, test programs in tests/.
   fs::path source = fs::path(build_) / "bin" / ExecutableName(program);
+  if (!fs::exists(source)) source = fs::path(build_) / "tests" / ExecutableName(program);
   fs::path copy = fs::path(folder_) / ExecutableName(program);
   if (!fs::exists(copy)) fs::copy_file(source, copy);
   return Execute(copy.string(), args);

@@ -45,7 +45,8 @@ class Scenario {
 
   // Runs the host with these call lines (see tests/host/scenario_host.cpp).
   RunResult Run(const std::vector<std::string>& calls);
-  // Copies a program of the build (name without extension) into the folder and runs it.
+  // Copies a program of the build (name without extension, from bin/ or tests/) into the folder
+  // and runs it.
   RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
   // Today's log file of Log.dll in the folder, and its lines without line ends.
