@@ -1,23 +1,172 @@
 #include "platform/profile_reader.h"
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace tovira::platform {
+namespace {
 
-// Placeholder until the reader lands: every read gives the default.
-size_t ReadProfileString(const char*, const char*, const char* defaultValue, char* buffer,
-                         size_t size, const char*) {
-  if (buffer == nullptr || size == 0) return 0;
-  const char* value = defaultValue ? defaultValue : "";
-  size_t n = std::strlen(value);
-  if (n > size - 1) n = size - 1;
-  std::memcpy(buffer, value, n);
+// The profile functions count the DOS end-of-file mark (^Z) as white space too.
+bool IsProfileSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsProfileSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsProfileSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Section and key names compare without regard to (ASCII) case.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const char* path, std::string& text) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+  bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
+// The value of key in the first section named section, or nothing when the file, that section or
+// the key is missing, or when the key's line has no "=". Lines end at every CR or LF; lines before
+// the first header belong to a section with an empty name. Only the first section of a name is
+// searched and the first line of a key counts. A header is "[" up to the last "]" of its line; a
+// line that opens with "[" and has no "]" after it is an ordinary line. Comment lines need no rule
+// of their own: ";COM=1" is the key ";COM", which no lookup of "COM" matches.
+std::optional<std::string> FindValue(std::string_view sectionName, std::string_view keyName,
+                                     const char* path) {
+  std::string file;
+  if (path == nullptr || !ReadWholeFile(path, file)) return std::nullopt;
+  std::string_view text = file;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // UTF-8 byte order mark
+
+  bool inSection = SameName(sectionName, "");
+  bool sectionSeen = inSection;
+  while (!text.empty()) {
+    size_t end = text.find_first_of("\r\n");
+    std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty()) continue;
+
+    if (line.front() == '[') {
+      size_t close = line.rfind(']');
+      if (close != std::string_view::npos && close > 0) {
+        if (inSection) return std::nullopt;  // the first section of that name has ended
+        inSection = !sectionSeen && SameName(Trim(line.substr(1, close - 1)), sectionName);
+        sectionSeen = sectionSeen || inSection;
+        continue;
+      }
+    }
+    if (!inSection) continue;
+
+    size_t equals = line.find('=');
+    if (!SameName(Trim(line.substr(0, equals)), keyName)) continue;
+    if (equals == std::string_view::npos) return std::nullopt;
+    return std::string(Trim(line.substr(equals + 1)));
+  }
+  return std::nullopt;
+}
+
+// Copies value into buffer the way the profile functions deliver an entry: a value that begins
+// and ends with the same quote (' or ") loses both, at most size - 1 bytes and a NUL are written,
+// and the copy stops at a NUL byte inside the value. When the buffer is too small for a quoted
+// value the closing quote is what gets cut; the last kept byte then goes too, as with the Windows
+// functions. Returns the number of bytes before the terminator.
+size_t CopyEntry(std::string_view value, char* buffer, size_t size) {
+  value = value.substr(0, value.find('\0'));
+  bool quoted = false;
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    quoted = true;
+    value.remove_prefix(1);
+  }
+  size_t n = value.size() < size - 1 ? value.size() : size - 1;
+  std::memcpy(buffer, value.data(), n);
   buffer[n] = '\0';
+  if (quoted && size >= value.size() && n > 0) buffer[--n] = '\0';
   return n;
 }
 
-int32_t ReadProfileInt(const char*, const char*, int32_t defaultValue, const char*) {
-  return defaultValue;
+// The default as the profile functions take it: blanks at its end are dropped, but never its first
+// character.
+std::string_view DefaultText(const char* defaultValue) {
+  std::string_view text = defaultValue != nullptr ? defaultValue : "";
+  while (text.size() > 1 && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Reads an integer as the system's own conversion does with base 0: leading bytes up to the blank
+// skipped, an optional sign, a prefix "0x", "0o" or "0b" for bases 16, 8 and 2, then the digits up
+// to the first other character; 32-bit unsigned arithmetic that wraps, negated for "-".
+int32_t ReadProfileNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint32_t base = 10;
+  if (i + 1 < text.size() && text[i] == '0') {
+    switch (text[i + 1]) {
+      case 'x': base = 16; i += 2; break;
+      case 'o': base = 8; i += 2; break;
+      case 'b': base = 2; i += 2; break;
+      default: break;
+    }
+  }
+  uint32_t total = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'z') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'Z') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    if (digit >= base) break;
+    total = total * base + digit;
+  }
+  if (negative) total = 0u - total;
+  return static_cast<int32_t>(total);
+}
+
+}  // namespace
+
+size_t ReadProfileString(const char* section, const char* key, const char* defaultValue,
+                         char* buffer, size_t size, const char* path) {
+  if (buffer == nullptr || size == 0) return 0;
+  // Listing the sections or keys (a null section or key) is not offered: the result is empty.
+  if (section == nullptr || key == nullptr) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  std::optional<std::string> value = FindValue(Trim(section), Trim(key), path);
+  return CopyEntry(value ? std::string_view(*value) : DefaultText(defaultValue), buffer, size);
+}
+
+int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue, const char* path) {
+  // The value is read as text into a 30-character buffer first; an empty one gives the default.
+  char text[30];
+  if (ReadProfileString(section, key, "", text, sizeof text, path) == 0) return defaultValue;
+  return ReadProfileNumber(text);
 }
 
 }  // namespace tovira::platform
