@@ -14,8 +14,9 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kOldestDateValue = 20000000;
 // The sink's daily files: "YYYY-MM-DD.log".
 constexpr size_t kLogNameLength = 14;
-// GetModuleFileNameA's buffer for the host executable's path.
-constexpr size_t kModulePathSize = 260;
+// Room for the longest Windows path, so the executable's path is never cut: a cut path would name
+// another folder, and the retention would delete files there.
+constexpr size_t kModulePathSize = 32768;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -54,9 +55,10 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 }
 
 std::string HostDirectory() {
-  char path[kModulePathSize] = {};
-  size_t length = platform::ExecutablePath(path, sizeof path);
-  std::string folder(path, length);
+  std::string folder(kModulePathSize, '\0');
+  size_t length = platform::ExecutablePath(folder.data(), folder.size());
+  if (length == 0 || length >= folder.size() - 1) return std::string();  // unreadable or cut
+  folder.resize(length);
   size_t cut = folder.rfind(platform::kPathSeparator);
   if (cut == std::string::npos) return std::string();
   folder.resize(cut);

@@ -33,7 +33,7 @@ bool IsExpiredLogName(std::string_view name, int64_t cutoffDateValue);
 int64_t FileDateValue(std::string_view name);
 
 // The folder of the host process's executable (never that of this library), without the
-// trailing separator; empty when the path cannot be read.
+// trailing separator; empty when the path cannot be read whole.
 std::string HostDirectory();
 
 // Replaces every occurrence of from in text by to, scanning from the start and resuming right
