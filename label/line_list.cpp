@@ -1,17 +1,76 @@
 #include "label/line_list.h"
 
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "config/config_string.h"
 #include "facade/state.h"
+#include "label/label_text.h"
+#include "label/line_wrap.h"
+#include "logging/log_sink.h"
 
 namespace tovira {
 
 int32_t ClearLabelPage() {
   g_state.labelLines.clear();
+  g_state.lineCursorY = 0;
   return 1;
 }
 
-// Not built yet: appends nothing.
-int32_t AppendLabelText(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                        double) {
+void AdvanceLineCursor(int32_t y, int32_t fontHeight) {
+  g_state.lineCursorY = WrappingAdd(y, fontHeight);
+  WriteLogMessage(LogLevel::Detail, " %s ：%d", "当前打印行高 : ", static_cast<int>(g_state.lineCursorY));
+}
+
+namespace {
+
+void AppendLine(int32_t x, int32_t y, int32_t fontHeight, int32_t fontStyle, int32_t underline,
+                std::string_view faceName, std::string_view text, double scale) {
+  LabelLine line;
+  line.x = x;
+  line.y = y;
+  line.fontHeight = fontHeight;
+  line.rotation = 0;
+  line.fontStyle = fontStyle;
+  line.underline = underline;
+  line.faceName = faceName;
+  line.text = text;
+  line.scale = scale;
+  g_state.labelLines.push_back(std::move(line));
+}
+
+}  // namespace
+
+int32_t AppendLabelText(int32_t x, int32_t y, int32_t fontHeight, int32_t fontStyle, int32_t lineGap,
+                        int32_t underline, const char* faceName, const char* text, double scale) {
+  const std::string_view face = faceName != nullptr ? faceName : "";
+  const std::string_view whole = text != nullptr ? text : "";  // measured once for the whole call
+  int32_t& cursor = g_state.lineCursorY;
+
+  if (scale == 0) {
+    // A line requested above the cursor moves down to it, plus the gap.
+    if (cursor > WrappingAdd(y, 1)) y = WrappingAdd(cursor, lineGap);
+    AppendLine(x, y, fontHeight, fontStyle, underline, face, whole, scale);
+    AdvanceLineCursor(y, fontHeight);
+    return 1;
+  }
+
+  const int32_t labelWidth = ReadLeadingInt32(g_state.settings.labelWidth);
+  char segment[kSegmentMaxBytes + 1] = {};
+  size_t offset = 0;
+  bool firstLine = true;
+  while (NextLineSegment(x, offset, fontHeight, scale, whole, labelWidth, segment) != 0) {
+    if (cursor > WrappingAdd(y, 1)) y = cursor;
+    // Only the first segment of the call gets the gap, whether or not the cursor moved it.
+    if (firstLine) {
+      y = WrappingAdd(y, lineGap);
+      firstLine = false;
+    }
+    AppendLine(x, y, fontHeight, fontStyle, underline, face, segment, scale);
+    AdvanceLineCursor(y, fontHeight);
+    std::memset(segment, 0, sizeof segment);
+  }
   return 1;
 }
 

@@ -1,0 +1,52 @@
+#include "label/line_wrap.h"
+
+#include <cstring>
+
+#include "label/label_text.h"
+
+namespace tovira {
+
+int32_t NextLineSegment(int32_t x, size_t& offset, int32_t fontHeight, double scale, std::string_view text,
+                        int32_t labelWidth, char (&segment)[kSegmentMaxBytes + 1]) {
+  const size_t len = text.size();
+  const size_t start = offset;
+  if (start >= len) return 0;
+
+  const double width = static_cast<double>(labelWidth);
+  const double f = static_cast<double>(fontHeight) * scale;
+  size_t pos = start;
+
+  if (f > width || 2 * f > width) {
+    // The text is too wide for the model to measure: it goes unmeasured, in pieces only as long
+    // as the segment buffer demands.
+    while (pos < len) {
+      size_t next = pos + GbkCharLength(text, pos);
+      if (next - start > kSegmentMaxBytes) break;
+      pos = next;
+    }
+  } else {
+    const double room = (width - f) - x * scale * 2 * 2;
+    // The double-byte width uses 2 * fontHeight as an exact integer (64 bits, so it cannot overflow).
+    const double doubleByteWidth = static_cast<double>(int64_t{2} * fontHeight) * scale;
+    const double singleByteWidth = 1.25 * f;
+    double sum = 0;
+    while (true) {
+      // Checked before each character after the first: the width already taken, strictly.
+      if (pos != start && sum > room) break;
+      const bool doubleByte = static_cast<unsigned char>(text[pos]) >= 0x80;
+      size_t next = pos + (doubleByte ? 2 : 1);
+      if (next > len) next = len;  // a lone lead byte ends the text
+      if (next - start > kSegmentMaxBytes) break;
+      sum += doubleByte ? doubleByteWidth : singleByteWidth;
+      pos = next;
+      if (pos >= len) break;
+    }
+  }
+
+  std::memcpy(segment, text.data() + start, pos - start);
+  segment[pos - start] = '\0';
+  offset = pos;
+  return 1;
+}
+
+}  // namespace tovira

@@ -1,0 +1,61 @@
+#include "label/tsc_page.h"
+
+#include <cstdio>
+
+#include "label/label_text.h"
+#include "logging/log_sink.h"
+
+namespace tovira {
+
+bool TscPageEntriesBound(const TscApi& api) {
+  return api.openport != nullptr && api.setup != nullptr && api.sendcommand != nullptr &&
+         api.clearbuffer != nullptr && api.windowsfont != nullptr && api.printlabel != nullptr &&
+         api.closeport != nullptr;
+}
+
+int32_t PrintTscPage() {
+  const TscApi& tsc = g_state.tscApi;
+  const PrinterSettings& settings = g_state.settings;
+
+  WriteLogMessage(LogLevel::Info, " %s", settings.labelPrinterName.c_str());
+  char printerName[128];
+  CopyGbkText(printerName, settings.labelPrinterName);
+  WriteLogMessage(LogLevel::Detail, " %s%s", "驱动名称 : ", printerName);
+  std::printf("驱动名称 : %s", printerName);
+  std::fflush(stdout);
+
+  if (tsc.openport(printerName) != 1) {
+    WriteLogMessage(LogLevel::Info, " %s", "标签打印机打开失败或者标签打印机名字不对");
+    return 0;
+  }
+
+  char width[20], height[20], speed[20], density[20];
+  CopyGbkText(width, settings.labelWidth);
+  CopyGbkText(height, settings.labelHeight);
+  CopyGbkText(speed, settings.labelSpeed);
+  CopyGbkText(density, settings.labelDensity);
+  if (tsc.setup(width, height, speed, density, "0", "3", "0") == 0) {
+    // The printer keeps its previous setup; the page is still worth printing.
+    WriteLogMessage(LogLevel::Info, " %s", "标签打印机设置打印区域失败");
+  }
+  g_state.lineCursorY = 0;
+
+  tsc.sendcommand("DIRECTION 1");
+  tsc.clearbuffer();
+  for (const LabelLine& line : g_state.labelLines) {
+    char faceName[40];
+    char text[256];
+    CopyGbkText(faceName, line.faceName);
+    CopyGbkText(text, line.text);
+    tsc.windowsfont(line.x, line.y, line.fontHeight, line.rotation, line.fontStyle, line.underline, faceName,
+                    text);
+  }
+
+  const bool printed = tsc.printlabel("1", "1") != 0;
+  if (!printed) WriteLogMessage(LogLevel::Info, " %s", "标签打印标签页失败");
+  tsc.closeport();
+  g_state.lineCursorY = 0;
+  return printed ? 1 : 0;
+}
+
+}  // namespace tovira
