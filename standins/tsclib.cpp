@@ -1,6 +1,9 @@
 // Stand-in tsclib.dll: every TSC label library entry the facade binds, journaled and scriptable.
 #include "standins/standin.h"
 
+#include "standins/render/guarded.h"
+#include "standins/render/label_pages.h"
+
 namespace tovira::standin {
 namespace tags {
 TOVIRA_TSC_ENTRIES(TOVIRA_STANDIN_TAG)
@@ -13,6 +16,37 @@ int32_t DefaultResult(std::string_view) { return 1; }
 
 // Observers of the simulated label printer go here, as OnCall(tags::windowsfont, result, ...)
 // overloads with the entry's parameters.
+//
+// The simulated printer: setup sizes the label, clearbuffer empties it, windowsfont places a text
+// and printlabel renders the page to label-<n>.png beside the host executable. A call whose
+// (scripted) result reports failure (0) leaves the printer as it was.
+namespace {
+render::TscPrinter& Printer() {
+  static render::TscPrinter printer(render::HostFolder());
+  return printer;
+}
+}  // namespace
+
+void OnCall(tags::setup, int32_t result, const char* width, const char* height, const char*,
+            const char*, const char*, const char*, const char*) {
+  if (result != 0) render::GuardedPrinterStep([&] { Printer().Setup(width, height); });
+}
+
+void OnCall(tags::clearbuffer, int32_t result) {
+  if (result != 0) render::GuardedPrinterStep([] { Printer().ClearBuffer(); });
+}
+
+void OnCall(tags::windowsfont, int32_t result, int32_t x, int32_t y, int32_t fontHeight, int32_t,
+            int32_t fontStyle, int32_t underline, const char* faceName, const char* text) {
+  if (result != 0) {
+    render::GuardedPrinterStep(
+        [&] { Printer().WindowsFont(x, y, fontHeight, fontStyle, underline, faceName, text); });
+  }
+}
+
+void OnCall(tags::printlabel, int32_t result, const char*, const char*) {
+  if (result != 0) render::GuardedPrinterStep([] { Printer().PrintLabel(); });
+}
 
 TOVIRA_TSC_ENTRIES(TOVIRA_STANDIN_ENTRY)
 

@@ -1,0 +1,150 @@
+// What the simulated printers printed: the label pictures and receipt files that the stand-in
+// libraries leave beside the host, for pages and receipts made through tovira.dll.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "label_scenario.h"
+#include "support/scenario.h"
+
+// The decoder's functions are static to this file; those it does not use are not reported.
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wshadow"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#if __has_include(<stb_image.h>)
+#include <stb_image.h>
+#else
+#include "/usr/include/stb/stb_image.h"  // libstb-dev
+#endif
+#pragma GCC diagnostic pop
+
+namespace tovira::test {
+namespace {
+
+struct Gray {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+};
+
+Gray Decode(const std::string& png) {
+  Gray g;
+  int channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                                static_cast<int>(png.size()), &g.width, &g.height,
+                                                &channels, 1);
+  if (pixels == nullptr) return Gray{};
+  g.pixels.assign(pixels, pixels + static_cast<size_t>(g.width) * g.height);
+  stbi_image_free(pixels);
+  return g;
+}
+
+// Runs of rows holding ink, top to bottom: one a printed line of text.
+int InkBands(const Gray& g) {
+  int bands = 0;
+  bool previous = false;
+  for (int y = 0; y < g.height; ++y) {
+    bool ink = false;
+    for (int x = 0; x < g.width && !ink; ++x) {
+      ink = g.pixels[static_cast<size_t>(y) * g.width + x] < 128;
+    }
+    if (ink && !previous) ++bands;
+    previous = ink;
+  }
+  return bands;
+}
+
+std::string Println(int x, int fontHeight, int fontStyle, int lineGap, const std::string& text,
+                    const char* scale) {
+  return "TSCWinPrintln " + std::to_string(x) + " 0 " + std::to_string(fontHeight) + " 0 " +
+         std::to_string(fontStyle) + " " + std::to_string(lineGap) + " 0 \"宋体\" \"" + text +
+         "\" " + scale;
+}
+
+// The demo's seven sample lines, in a given font style.
+std::vector<std::string> SamplePage(const std::string& backend, int fontStyle) {
+  LabelConfig config;
+  config.backend = backend;
+  return {"LoadAddress",
+          config.Call(),
+          "TSCInit",
+          Println(10, 28, fontStyle, 0, "7   09/03 09:36 1/2", "0"),
+          Println(0, 24, fontStyle, 2, "------------------------------", "0.0266665"),
+          Println(10, 32, fontStyle, 0, "草莓果茶大杯", "0.0666665"),
+          Println(10, 24, fontStyle, 2, "-加糖加奶油加珍珠加果粒加奶加冰加菜加香蕉加苹果奶加冰加菜加香蕉加苹果",
+                  "0.0666665"),
+          Println(10, 24, fontStyle, 2, "鲜果茶坊", "0.0666665"),
+          Println(10, 24, fontStyle, 2, "-----------------------------", "0.0266665"),
+          Println(0, 24, fontStyle, 0, "                谢谢惠顾", "0"),
+          "TSCWinPrintPage"};
+}
+
+TEST(PrintedLabel, BothLabelLibrariesPrintTheSamePageTheSameWayUp) {
+  Gray pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    Scenario s;
+    s.Run(SamplePage(i == 0 ? "0" : "1", 0));
+    pictures[i] = Decode(s.ReadFile("label-1.png"));
+  }
+  ASSERT_EQ(pictures[0].width, 320);
+  ASSERT_EQ(pictures[0].height, 240);
+  EXPECT_EQ(InkBands(pictures[0]), 9);
+  EXPECT_EQ(pictures[1].width, 320);
+  EXPECT_EQ(pictures[1].height, 240);
+  EXPECT_TRUE(pictures[1].pixels == pictures[0].pixels) << "the BPLA picture differs";
+}
+
+TEST(PrintedLabel, ShowsOnlyWhatTheLabelLibraryAccepted) {
+  struct Case {
+    const char* backend;
+    const char* entry;  // scripted, or nullptr
+    std::vector<int32_t> results;
+    int lines;  // printed lines of text; -1: no label at all
+  };
+  const Case cases[] = {
+      {"0", nullptr, {}, 3},
+      {"0", "printlabel", {0}, -1},
+      {"0", "windowsfont", {1, 0, 1}, 2},
+      {"1", nullptr, {}, 3},
+      {"1", "BPLA_Print", {0}, -1},
+      {"1", "BPLA_PrintTruetypeStyle", {1000, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.backend << " " << (c.entry ? c.entry : "-"));
+    Scenario s;
+    if (c.entry != nullptr) s.Script(c.entry, c.results);
+    LabelConfig config;
+    config.backend = c.backend;
+    s.Run({"LoadAddress", config.Call(), "TSCInit", Println(10, 24, 0, 0, "第一行", "0"),
+           Println(10, 24, 0, 0, "第二行", "0"), Println(10, 24, 0, 0, "第三行", "0"),
+           "TSCWinPrintPage"});
+    if (c.lines < 0) {
+      EXPECT_FALSE(s.FileExists("label-1.png"));
+    } else {
+      EXPECT_EQ(InkBands(Decode(s.ReadFile("label-1.png"))), c.lines);
+    }
+  }
+}
+
+TEST(PrintedReceipt, IsWrittenAsTextUpToTheCut) {
+  Scenario s;
+  LabelConfig config;
+  s.Script("POS_S_BarcodeQR", {0, 1001});
+  s.Run({"LoadAddress", config.Call(), "InItConfig", "PrintDataLine \"合计 12.00\" 0 0 1 1",
+         "FreeLine", "PrintBarCode \"A12345\" 73 20 0 2 60 2", "PrintQRCode \"refused\" 1 2 3",
+         "PrintQRCode \"https://example.com/r/1\" 1 2 3", "Unloaddll"});
+  // Paper 56 mm wide: the text starts at dot 20, one column in.
+  EXPECT_EQ(s.ReadFile("receipt-1.txt"), reinterpret_cast<const char*>(
+                                             u8" 合计 12.00\n\n[BARCODE {AA12345]\n"
+                                             u8"[QRCODE https://example.com/r/1]\n[CUT]\n"));
+  EXPECT_FALSE(s.FileExists("receipt-2.txt"));
+}
+
+}  // namespace
+}  // namespace tovira::test
