@@ -8,8 +8,8 @@ int main(void) {
   Print2dData();
   printf("TSCInit = %d\n", TSCInit());
   printf("LoadAddress = %d\n", LoadAddress() ? 1 : 0);
+  Initconfigini("Driver|1|80|ALL|LPT1|4");
   printf("Add = %d\n", Add(2147483647, 1));
-  Initconfigini("Driver|1|80");
   printf("TSCWinPrintln = %d\n", TSCWinPrintln(10, 0, 28, 0, 2, 0, 0, "SimSun", "", 0.0));
   fflush(stdout);
   return 0;

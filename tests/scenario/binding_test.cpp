@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {true, true, true, false}, {}},
         LoadFailure{"TsclibWithoutOpenport", nullptr, "tsclib.dll", "openport",
                     {true, true, true, false}, {}}),
-    [](const ::testing::TestParamInfo<LoadFailure>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LoadFailure>& param) { return std::string(param.param.name); });
 
 // Every receipt entry in turn: the load fails with the message naming that entry.
 class LoadAddressWithoutReceiptEntry : public ::testing::TestWithParam<const char*> {};
@@ -105,7 +105,7 @@ TEST_P(LoadAddressWithoutReceiptEntry, LogsTheMissingEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, LoadAddressWithoutReceiptEntry, ::testing::ValuesIn(kReceiptEntryNames),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
 
 TEST(LoadAddress, LogDllWithoutWriteLogLoadsButLogsNothing) {
   Scenario s;

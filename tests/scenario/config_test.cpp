@@ -23,5 +23,18 @@ TEST(Initconfigini, WorksBeforeLoadAddressWithItsLogDropped) {
   EXPECT_EQ(r.LibraryOutput(), "******************9\n******************Printer 1\r\n");
 }
 
+TEST(Initconfigini, NullTextLogsItsEntryAndChangesNothing) {
+  Scenario s;
+  // labelBackend "7" selects no label library; the page's first log line shows the setting in force.
+  RunResult r = s.Run({"LoadAddress", "Initconfigini \"a|1|2|b|c|0|d|e|f|0|40|30|3|1|7\"",
+                       "Initconfigini NULL", "TSCWinPrintPage"});
+  ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "Initconfigini", "TSCWinPrintPage = 0"});
+  ExpectLines(r.LogCalls(), {"WriteLog(1, \"%s\", \"pos加载成功\")", "WriteLog(1, \"读取ini的配置文件\")",
+                             "WriteLog(1, \" 读取配置文件的数据是%s\", \"a|1|2|b|c|0|d|e|f|0|40|30|3|1|7\")",
+                             "WriteLog(1, \"读取ini的配置文件\")",
+                             "WriteLog(1, \"%s : %s\", \"开始标签打印\", \"7\")"});
+  EXPECT_EQ(r.LibraryOutput(), "******************15\n******************f\r\n");
+}
+
 }  // namespace
 }  // namespace tovira::test

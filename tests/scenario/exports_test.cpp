@@ -86,7 +86,7 @@ TEST(LinkedHost, CallsTheExportsThroughTheImportLibrary) {
   RunResult r = s.RunProgram("linked_host", {});
   EXPECT_EQ(r.exitCode, 0);
   // Add wraps: 2147483647 + 1 is -2147483648.
-  EXPECT_EQ(r.output, "TSCInit = 1\nLoadAddress = 1\nAdd = -2147483648\n******************3\nTSCWinPrintln = 1\n");
+  EXPECT_EQ(r.output, "TSCInit = 1\nLoadAddress = 1\n******************6\nAdd = -2147483648\nTSCWinPrintln = 1\n");
 }
 
 }  // namespace

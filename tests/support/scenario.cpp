@@ -41,7 +41,9 @@ std::string Slurp(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool IsHostLine(const std::string& line) { return line.rfind("=> ", 0) == 0; }
+// The host's own lines start with "=> ". A library line written without a line end (the label
+// page's printer name) runs on into the host's next line, so the marker is looked for anywhere.
+size_t HostMarker(const std::string& line) { return line.find("=> "); }
 
 // Shows a line with its non-ASCII bytes as \xHH, so a failure reads the same on any terminal.
 std::string Printable(const std::string& line) {
@@ -91,7 +93,8 @@ std::string RunResult::LibraryOutput() const {
     size_t end = output.find('\n', start);
     size_t next = end == std::string::npos ? output.size() : end + 1;
     std::string line = output.substr(start, next - start);
-    if (!IsHostLine(line)) out += line;
+    size_t marker = HostMarker(line);
+    out += marker == std::string::npos ? line : line.substr(0, marker);
     start = next;
   }
   return out;
@@ -186,7 +189,8 @@ RunResult Scenario::Execute(const std::string& program, const std::vector<std::s
   }
 #endif
   for (const std::string& line : SplitLines(r.output)) {
-    if (IsHostLine(line)) r.results.push_back(line.substr(3));
+    size_t marker = HostMarker(line);
+    if (marker != std::string::npos) r.results.push_back(line.substr(marker + 3));
   }
   r.journal = SplitLines(Slurp(folder / "journal.txt"));
   return r;
