@@ -1,0 +1,192 @@
+// printdemo run as a shop would run it: in a folder of its own with tovira.dll and the printer
+// libraries beside it, started from another current directory, with no input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "standins/render/label_picture.h"
+#include "support/scenario.h"
+
+// The decoder's functions are static to this file; those it does not use are not reported.
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wshadow"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#if __has_include(<stb_image.h>)
+#include <stb_image.h>
+#else
+#include "/usr/include/stb/stb_image.h"  // libstb-dev, installed by scripts/setup.sh
+#endif
+#pragma GCC diagnostic pop
+
+namespace tovira::test {
+namespace {
+
+// Standard output as lines, without the carriage returns of text-mode line ends.
+std::vector<std::string> OutputLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+const char* const kSampleConfig = "Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|1|4|";
+
+// The sample page as bpladll.dll receives it: seven lines, the fourth wrapped into three, stacked
+// from the top of the 30 mm label.
+const std::vector<std::string> kBplaPage = {
+    "BPLA_Reset() = 1000",
+    "BPLA_OpenPrinterDriver(\"Gprinter 2120TF\") = 1000",
+    "BPLA_StartDoc() = 1000",
+    "BPLA_Set(2, 0, 0) = 1000",
+    "BPLA_SetSensor(1) = 1000",
+    "BPLA_SetEnd(112) = 1000",
+    "BPLA_StartArea(1, 400, 0, 0, 0, 0, 0, 0) = 1000",
+    "BPLA_PrintTruetypeStyle(\"7   09/03 09:36 1/2\", 10, 258, \"宋体\", 21, 16, [0, 0, 0], 1) = 1000",
+    "BPLA_PrintTruetypeStyle(\"------------------------------\", 0, 234, \"宋体\", 18, 13, [0, 0, 0], 1) = 1000",
+    "BPLA_PrintTruetypeStyle(\"草莓果茶大杯\", 10, 198, \"宋体\", 24, 18, [0, 0, 0], 1) = 1000",
+    "BPLA_PrintTruetypeStyle(\"-加糖加奶油加珍珠加果粒\", 10, 176, \"宋体\", 18, 13, [0, 0, 0], 1) = 1000",
+    "BPLA_PrintTruetypeStyle(\"加奶加冰加菜加香蕉加苹果\", 10, 152, \"宋体\", 18, 13, [0, 0, 0], 1) = 1000",
+    "BPLA_PrintTruetypeStyle(\"奶加冰加菜加香蕉加苹果\", 10, 128, \"宋体\", 18, 13, [0, 0, 0], 1) = 1000",
+    "BPLA_PrintTruetypeStyle(\"鲜果茶坊\", 10, 102, \"宋体\", 18, 13, [0, 0, 0], 1) = 1000",
+    "BPLA_PrintTruetypeStyle(\"-----------------------------\", 10, 76, \"宋体\", 18, 13, [0, 0, 0], 1) = 1000",
+    "BPLA_PrintTruetypeStyle(\"                谢谢惠顾\", 0, 52, \"宋体\", 18, 13, [0, 0, 0], 1) = 1000",
+    "BPLA_Print(1, 1, 1) = 1000",
+    "BPLA_EndDoc() = 1000",
+    "BPLA_ClosePrinterDriver() = 1000",
+};
+
+// A band of picture rows with ink, and the leftmost and rightmost ink columns in it.
+struct InkBand {
+  int top, bottom, left, right;
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<InkBand> bands;  // top to bottom, each separated from the next by blank rows
+  bool inkOnEdge = false;      // ink in the top or bottom row or the right column: cut off
+};
+
+// Decodes a grayscale PNG and finds its lines of ink (pixels darker than mid-gray).
+Picture ReadPicture(const std::string& png) {
+  Picture p;
+  int channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                                static_cast<int>(png.size()), &p.width, &p.height, &channels, 1);
+  if (pixels == nullptr) return Picture{};
+  auto ink = [&](int x, int y) { return pixels[static_cast<size_t>(y) * p.width + x] < 128; };
+  for (int y = 0; y < p.height; ++y) {
+    int left = p.width, right = -1;
+    for (int x = 0; x < p.width; ++x) {
+      if (!ink(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      if (y == 0 || y == p.height - 1 || x == p.width - 1) p.inkOnEdge = true;
+    }
+    if (right < 0) continue;
+    if (!p.bands.empty() && p.bands.back().bottom == y - 1) {
+      InkBand& band = p.bands.back();
+      band.bottom = y;
+      band.left = std::min(band.left, left);
+      band.right = std::max(band.right, right);
+    } else {
+      p.bands.push_back({y, y, left, right});
+    }
+  }
+  stbi_image_free(pixels);
+  return p;
+}
+
+// The picture of the sample label as a person expects it: 40 x 30 mm, nine lines of text (the
+// long line wrapped into three) stacked without touching, the two rules of hyphens as thin lines in
+// their places, the wrapped lines reaching across most of the label without running off it, and
+// the caption indented by its blanks.
+void ExpectSampleLabelPicture(const Picture& p) {
+  EXPECT_EQ(p.width, 40 * render::kDotsPerMm);
+  EXPECT_EQ(p.height, 30 * render::kDotsPerMm);
+  EXPECT_FALSE(p.inkOnEdge);
+  ASSERT_EQ(p.bands.size(), 9u);
+  for (size_t i = 0; i < p.bands.size(); ++i) {
+    int rows = p.bands[i].bottom - p.bands[i].top + 1;
+    bool rule = i == 1 || i == 7;
+    if (rule) {
+      EXPECT_LE(rows, 4) << "line " << i;
+    } else {
+      EXPECT_GT(rows, 8) << "line " << i;
+    }
+  }
+  for (size_t i : {3, 4, 5}) EXPECT_GT(p.bands[i].right, p.width / 2) << "wrapped line " << i;
+  EXPECT_GT(p.bands[8].left, p.width / 4);
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(Printdemo, ConfiguresOpensTheReceiptPrinterAndPrintsTheSampleLabel) {
+  struct Case {
+    const char* name;
+    int32_t posOpen;  // what the receipt driver's opening returns
+    std::vector<std::string> output;
+    std::vector<std::string> calls;
+  };
+  const std::string path = std::string("path") + kSampleConfig;
+  const Case cases[] = {
+      {"receipt driver opens", 3,
+       {"flag_load1", path, "******************19", "******************Gprinter 2120TF", "flag_load1",
+        "驱动名称 : Gprinter 2120TF"},
+       Concat({"POS_Close() = 1001", "POS_Open(\"Gprinter\", 0, 0, 0, 0, 20) = 3", "POS_StartDoc() = 1001"},
+              kBplaPage)},
+      {"receipt driver fails: the label still prints", -1,
+       {"flag_load1", path, "******************19", "******************Gprinter 2120TF", "flag_load1",
+        "InItConfig failed", "驱动名称 : Gprinter 2120TF"},
+       Concat({"POS_Close() = 1001", "POS_Open(\"Gprinter\", 0, 0, 0, 0, 20) = -1"}, kBplaPage)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    s.Script("POS_Open", {c.posOpen});
+    RunResult r = s.RunProgram("printdemo", {});
+    EXPECT_EQ(r.exitCode, 0);
+    std::vector<std::string> lines = OutputLines(r.output);
+#ifdef _WIN32
+    // Windows' "pause" writes its prompt, without a line end, after the library's last text.
+    if (!lines.empty() && lines.back().rfind(c.output.back(), 0) == 0) lines.back() = c.output.back();
+#endif
+    ExpectLines(lines, c.output);
+    ExpectLines(r.VendorCalls(), c.calls);
+    EXPECT_FALSE(s.FileExists("label-2.png"));
+    ExpectSampleLabelPicture(ReadPicture(s.ReadFile("label-1.png")));
+  }
+}
+
+// The library is found beside the program, by a path computed at run time: not the build's
+// output folder, not the current directory.
+TEST(Printdemo, SaysWhenTheLibraryBesideItCannotBeLoaded) {
+  Scenario s;
+  s.PlaceLibraryIn("cwd");
+  RunResult r = s.RunProgram("printdemo", {});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_EQ(r.output.find("flag_load"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("tovira.dll could not be loaded from"), std::string::npos) << r.output;
+#ifndef _WIN32
+  EXPECT_NE(r.output.find(s.Folder() + "/tovira.dll"), std::string::npos) << r.output;
+#endif
+  EXPECT_TRUE(r.journal.empty());
+}
+
+}  // namespace
+}  // namespace tovira::test
