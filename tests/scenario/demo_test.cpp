@@ -8,24 +8,11 @@
 #include <vector>
 
 #include "standins/render/label_picture.h"
+#include "support/gray_image.h"
 #include "support/scenario.h"
 
 // The decoder's functions are static to this file; those it does not use are not reported.
 #pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wshadow"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#if __has_include(<stb_image.h>)
-#include <stb_image.h>
-#else
-#include "/usr/include/stb/stb_image.h"  // libstb-dev, installed by scripts/setup.sh
-#endif
-#pragma GCC diagnostic pop
 
 namespace tovira::test {
 namespace {
@@ -82,11 +69,11 @@ struct Picture {
 // Decodes a grayscale PNG and finds its lines of ink (pixels darker than mid-gray).
 Picture ReadPicture(const std::string& png) {
   Picture p;
-  int channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
-                                                static_cast<int>(png.size()), &p.width, &p.height, &channels, 1);
-  if (pixels == nullptr) return Picture{};
-  auto ink = [&](int x, int y) { return pixels[static_cast<size_t>(y) * p.width + x] < 128; };
+  GrayImage image = DecodePng(png);
+  if (image.width == 0) return Picture{};
+  p.width = image.width;
+  p.height = image.height;
+  auto ink = [&](int x, int y) { return image.At(x, y) < 128; };
   for (int y = 0; y < p.height; ++y) {
     int left = p.width, right = -1;
     for (int x = 0; x < p.width; ++x) {
@@ -105,7 +92,6 @@ Picture ReadPicture(const std::string& png) {
       p.bands.push_back({y, y, left, right});
     }
   }
-  stbi_image_free(pixels);
   return p;
 }
 

@@ -6,47 +6,15 @@
 #include <vector>
 
 #include "label_scenario.h"
+#include "support/gray_image.h"
 #include "support/scenario.h"
 
-// The decoder's functions are static to this file; those it does not use are not reported.
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wshadow"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#if __has_include(<stb_image.h>)
-#include <stb_image.h>
-#else
-#include "/usr/include/stb/stb_image.h"  // libstb-dev
-#endif
-#pragma GCC diagnostic pop
 
 namespace tovira::test {
 namespace {
 
-struct Gray {
-  int width = 0, height = 0;
-  std::vector<unsigned char> pixels;
-};
-
-Gray Decode(const std::string& png) {
-  Gray g;
-  int channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
-                                                static_cast<int>(png.size()), &g.width, &g.height,
-                                                &channels, 1);
-  if (pixels == nullptr) return Gray{};
-  g.pixels.assign(pixels, pixels + static_cast<size_t>(g.width) * g.height);
-  stbi_image_free(pixels);
-  return g;
-}
-
 // Runs of rows holding ink, top to bottom: one a printed line of text.
-int InkBands(const Gray& g) {
+int InkBands(const GrayImage& g) {
   int bands = 0;
   bool previous = false;
   for (int y = 0; y < g.height; ++y) {
@@ -86,11 +54,11 @@ std::vector<std::string> SamplePage(const std::string& backend, int fontStyle) {
 }
 
 TEST(PrintedLabel, BothLabelLibrariesPrintTheSamePageTheSameWayUp) {
-  Gray pictures[2];
+  GrayImage pictures[2];
   for (int i = 0; i < 2; ++i) {
     Scenario s;
     s.Run(SamplePage(i == 0 ? "0" : "1", 0));
-    pictures[i] = Decode(s.ReadFile("label-1.png"));
+    pictures[i] = DecodePng(s.ReadFile("label-1.png"));
   }
   ASSERT_EQ(pictures[0].width, 320);
   ASSERT_EQ(pictures[0].height, 240);
@@ -127,7 +95,7 @@ TEST(PrintedLabel, ShowsOnlyWhatTheLabelLibraryAccepted) {
     if (c.lines < 0) {
       EXPECT_FALSE(s.FileExists("label-1.png"));
     } else {
-      EXPECT_EQ(InkBands(Decode(s.ReadFile("label-1.png"))), c.lines);
+      EXPECT_EQ(InkBands(DecodePng(s.ReadFile("label-1.png"))), c.lines);
     }
   }
 }

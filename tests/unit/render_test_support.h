@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/gray_image.h"
+
 namespace tovira::render::test {
 
 // An empty folder named after the running test, under render-output/ in the current directory.
@@ -16,14 +18,7 @@ void SetEnvironment(const char* name, const char* value);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-struct GrayImage {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> pixels;  // rows top to bottom; 255 blank, 0 ink
-  uint8_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-// Decodes PNG bytes to one gray channel; width 0 when they are not a PNG.
-GrayImage DecodePng(const std::string& bytes);
+using tovira::test::DecodePng;
+using tovira::test::GrayImage;
 
 }  // namespace tovira::render::test
