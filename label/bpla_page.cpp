@@ -1,7 +1,5 @@
 #include "label/bpla_page.h"
 
-#include <cstdio>
-
 #include "config/config_string.h"
 #include "label/label_text.h"
 #include "logging/log_sink.h"
@@ -44,10 +42,7 @@ int32_t OpenBplaPrinter() {
   if (settings.labelPortType == "4") {
     WriteLogMessage(LogLevel::Info, " %s", settings.labelPrinterName.c_str());
     char printerName[128];
-    CopyGbkText(printerName, settings.labelPrinterName);
-    WriteLogMessage(LogLevel::Detail, " %s%s", "驱动名称 : ", printerName);
-    std::printf("驱动名称 : %s", printerName);
-    std::fflush(stdout);
+    AnnounceLabelPrinter(printerName);
     return bpla.BPLA_OpenPrinterDriver(printerName);
   }
 

@@ -1,5 +1,10 @@
 #include "label/label_text.h"
 
+#include <cstdio>
+
+#include "facade/state.h"
+#include "logging/log_sink.h"
+
 namespace tovira {
 
 size_t GbkPrefixLength(std::string_view text, size_t maxBytes) {
@@ -11,6 +16,13 @@ size_t GbkPrefixLength(std::string_view text, size_t maxBytes) {
     pos = next;
   }
   return pos;
+}
+
+void AnnounceLabelPrinter(char (&printerName)[128]) {
+  CopyGbkText(printerName, g_state.settings.labelPrinterName);
+  WriteLogMessage(LogLevel::Detail, " %s%s", "驱动名称 : ", printerName);
+  std::printf("驱动名称 : %s", printerName);
+  std::fflush(stdout);
 }
 
 }  // namespace tovira

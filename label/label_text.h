@@ -30,6 +30,10 @@ void CopyGbkText(char (&buffer)[N], std::string_view text) {
   std::memcpy(buffer, text.data(), GbkPrefixLength(text, N - 1));
 }
 
+// Copies labelPrinterName into the 128-byte buffer a label library opens the printer with, and
+// announces it: in the log at the Detail level and on standard output without a line end.
+void AnnounceLabelPrinter(char (&printerName)[128]);
+
 // a + b on 32 bits, wrapping around as the printer firmware's integers do.
 inline int32_t WrappingAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

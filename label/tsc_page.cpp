@@ -1,7 +1,5 @@
 #include "label/tsc_page.h"
 
-#include <cstdio>
-
 #include "label/label_text.h"
 #include "logging/log_sink.h"
 
@@ -19,10 +17,7 @@ int32_t PrintTscPage() {
 
   WriteLogMessage(LogLevel::Info, " %s", settings.labelPrinterName.c_str());
   char printerName[128];
-  CopyGbkText(printerName, settings.labelPrinterName);
-  WriteLogMessage(LogLevel::Detail, " %s%s", "驱动名称 : ", printerName);
-  std::printf("驱动名称 : %s", printerName);
-  std::fflush(stdout);
+  AnnounceLabelPrinter(printerName);
 
   if (tsc.openport(printerName) != 1) {
     WriteLogMessage(LogLevel::Info, " %s", "标签打印机打开失败或者标签打印机名字不对");

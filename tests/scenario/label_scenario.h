@@ -38,17 +38,11 @@ inline std::vector<std::string> PageJournal(const RunResult& r) {
   return {};
 }
 
-// The results of every TSCWinPrintPage of the run, "TSCWinPrintPage = 1", in order. They are read
-// from the whole output: the page writes the printer name without a line end, so the host's
-// result line follows it on the same line.
+// The results of every TSCWinPrintPage of the run, "TSCWinPrintPage = 1", in order.
 inline std::vector<std::string> PageResults(const RunResult& r) {
-  const std::string marker = "=> TSCWinPrintPage = ";
   std::vector<std::string> results;
-  for (size_t at = r.output.find(marker); at != std::string::npos; at = r.output.find(marker, at + 1)) {
-    const size_t end = r.output.find('\n', at);
-    std::string line = r.output.substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    results.push_back(line);
+  for (const std::string& line : r.results) {
+    if (line.rfind("TSCWinPrintPage", 0) == 0) results.push_back(line);
   }
   return results;
 }
