@@ -126,10 +126,26 @@ TEST_F(LabelLines, MovesALineOnlyWhenTheCursorIsBelowItsNextDot) {
 }
 
 TEST_F(LabelLines, LaterSegmentsStackWithoutTheGap) {
-  g_state.lineCursorY = 500;
-  Println(10, 0, 24, 7, Repeat("汉", 30).c_str(), 0.0666665);
-  EXPECT_EQ(LineYs(), (std::vector<int32_t>{507, 531, 555}));
-  EXPECT_EQ(g_state.lineCursorY, 579);
+  struct Case {
+    const char* name;
+    int32_t x, fontHeight;
+    double scale;
+    std::string text;
+    std::vector<int32_t> ys;
+    int32_t cursorAfter;
+  };
+  const Case cases[] = {
+      {"each below the previous", 10, 24, 0.0666665, Repeat("汉", 30), {507, 531, 555}, 579},
+      // The cursor ends one dot below the segment, which is not above y + 1: the next one stays.
+      {"font height 1 keeps one y", 0, 1, 1.0, std::string(40, 'a'), {507, 507}, 508},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_state.lineCursorY = 500;
+    Println(c.x, 0, c.fontHeight, 7, c.text.c_str(), c.scale);
+    EXPECT_EQ(LineYs(), c.ys) << c.name;
+    EXPECT_EQ(g_state.lineCursorY, c.cursorAfter) << c.name;
+  }
 }
 
 TEST_F(LabelLines, EmptyAndNullTexts) {
@@ -147,6 +163,9 @@ TEST_F(LabelLines, EmptyAndNullTexts) {
       {"empty, wrapped: nothing", "宋体", "", 0.0666665, 0, 100},
       {"null, wrapped: nothing", "宋体", nullptr, 0.0666665, 0, 100},
       {"null face name", nullptr, "abc", 0.0666665, 1, 124},
+      // Any scale other than 0 wraps, a NaN and a negative one too.
+      {"empty, NaN scale: nothing", "宋体", "", __builtin_nan(""), 0, 100},
+      {"empty, negative scale: nothing", "宋体", "", -0.5, 0, 100},
   };
   for (const Case& c : cases) {
     SetUp();
