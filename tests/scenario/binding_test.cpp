@@ -107,6 +107,17 @@ TEST_P(LoadAddressWithoutReceiptEntry, LogsTheMissingEntry) {
 INSTANTIATE_TEST_SUITE_P(Entries, LoadAddressWithoutReceiptEntry, ::testing::ValuesIn(kReceiptEntryNames),
                          [](const ::testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
 
+// Entries are bound one by one up to the missing one: without only the last receipt entry the
+// load fails, yet every other entry is bound and reaches the library.
+TEST(LoadAddress, WithoutOnlyTheLastReceiptEntryEveryOtherEntryIsBound) {
+  Scenario s;
+  s.UseVariant("POSDLL.dll", "POS_GetVersionInfo");
+  RunResult r = s.Run({"LoadAddress", "Initconfigini \"POS-80|1|80|ALL|LPT1|4\"", "InItConfig", "FreeLine"});
+  ExpectLines(r.results, {"LoadAddress = 0", "Initconfigini", "InItConfig = 1", "FreeLine = 1001"});
+  ExpectLines(r.VendorCalls(), {"POS_Close() = 1001", "POS_Open(\"POS-80\", 0, 0, 0, 0, 20) = 3",
+                                "POS_StartDoc() = 1001", "POS_FeedLine() = 1001"});
+}
+
 TEST(LoadAddress, LogDllWithoutWriteLogLoadsButLogsNothing) {
   Scenario s;
   s.UseVariant("Log.dll", "WriteLog");

@@ -174,5 +174,19 @@ TEST(Printdemo, SaysWhenTheLibraryBesideItCannotBeLoaded) {
   EXPECT_TRUE(r.journal.empty());
 }
 
+// A tovira.dll that loads but lacks the exports (here another library under that name): the demo
+// names every entry it misses, calls nothing and ends with a non-zero code.
+TEST(Printdemo, NamesTheEntriesTheLibraryLacks) {
+  Scenario s;
+  s.WriteFile("tovira.dll", s.ReadFile("Log.dll"));
+  RunResult r = s.RunProgram("printdemo", {});
+  EXPECT_NE(r.exitCode, 0);
+  ExpectLines(OutputLines(r.output),
+              {"tovira.dll has no entry LoadAddress", "tovira.dll has no entry TSCInit",
+               "tovira.dll has no entry TSCWinPrintln", "tovira.dll has no entry TSCWinPrintPage",
+               "tovira.dll has no entry Initconfigini", "tovira.dll has no entry InItConfig"});
+  EXPECT_TRUE(r.journal.empty());
+}
+
 }  // namespace
 }  // namespace tovira::test

@@ -74,6 +74,39 @@ TEST(Exports, ReceiptExportsAfterAFailedLoadCallNothing) {
   ExpectLines(r.VendorCalls(), {});
 }
 
+// Before the first Initconfigini every integer setting is 0, not its default: PrintData logs the
+// paper width 0 and starts no document (the driver mode is off), and InItConfig opens the serial
+// port (port type 0) with the settings of printer.ini.
+TEST(Exports, BeforeAnyConfigurationIntegerSettingsAreZero) {
+  Scenario s;
+  s.WriteFile("printer.ini", "[COMDEF]\r\nCOM=COM3\r\nBaudrate=9600\r\nDataBits=8\r\nStopBits=1\r\nParity=0\r\n"
+                             "FlowControl=2\r\n");
+  RunResult r = s.Run({"LoadAddress", "PrintData", "InItConfig"});
+  ExpectLines(r.results, {"LoadAddress = 1", "PrintData", "InItConfig = 1"});
+  ASSERT_GE(r.journal.size(), 4u);
+  EXPECT_EQ(r.journal[1], "WriteLog(4, \"初始化打印开始正确加载模式标准模式纸宽度 %d \", 0)");
+  EXPECT_EQ(r.journal[3], "WriteLog(1, \"端口打印类型%d\", 0)");
+  ExpectLines(r.VendorCalls(), {"POS_Close() = 1001", "POS_Open(\"COM3\", 9600, 8, 1, 0, 2) = 3"});
+}
+
+// After Unloaddll every table is unbound again: the printing exports, with either label library
+// selected, return their failure value and nothing reaches a library or the log.
+TEST(Exports, PrintingAfterUnloaddllFailsWithoutAnyCall) {
+  Scenario s;
+  const std::string tsc = "Initconfigini \"Driver|1|80|ALL|LPT1|4|USB-0|127.0.0.1|Label|10|40|30|3|1|0\"";
+  const std::string bpla = "Initconfigini \"Driver|1|80|ALL|LPT1|4|USB-0|127.0.0.1|Label|10|40|30|3|1|1\"";
+  RunResult r = s.Run({"LoadAddress", tsc, "InItConfig", "TSCInit", "TSCWinPrintln 10 0 24 0 2 0 0 \"A\" \"x\" 0.0",
+                       "Unloaddll", "InItConfig", "PrintData", "PrintDataLine \"abc\" 0 0 1 1",
+                       "PrintBarCode \"12345\" 73 0 0 2 60 2", "PrintQRCode \"qr\" 1 2 3", "FreeLine",
+                       "TSCWinPrintPage", bpla, "TSCWinPrintPage", "Unloaddll"});
+  ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "TSCInit = 1", "TSCWinPrintln = 1",
+                          "Unloaddll = 1", "InItConfig = 0", "PrintData", "PrintDataLine = 0", "PrintBarCode = 0",
+                          "PrintQRCode = 0", "FreeLine = 0", "TSCWinPrintPage = 0", "Initconfigini",
+                          "TSCWinPrintPage = 0", "Unloaddll = 0"});
+  ASSERT_FALSE(r.journal.empty());
+  EXPECT_EQ(r.journal.back(), "WriteLog(1, \"%s\", \"LogDLL卸载完成\")");
+}
+
 }  // namespace
 }  // namespace tovira::test
 

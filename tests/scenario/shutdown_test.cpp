@@ -40,8 +40,12 @@ std::vector<std::string> ShutdownPart(const std::vector<std::string>& journal) {
 
 TEST(Unloaddll, AfterAFullLoadAndAnOpenDriverPortFinishesTheJobAndReleasesEverythingInOrder) {
   Scenario s;
-  RunResult r = s.Run({"LoadAddress", kDriverConfig, "InItConfig", "Unloaddll", "Unloaddll"});
-  ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "Unloaddll = 1", "Unloaddll = 0"});
+  RunResult r = s.Run({"LoadAddress", kDriverConfig, "InItConfig", "Unloaddll", "Unloaddll", "loaded POSDLL.dll",
+                       "loaded tsclib.dll", "loaded bpladll.dll", "loaded Log.dll"});
+  // Every library has been released: none is left in the process.
+  ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "Unloaddll = 1", "Unloaddll = 0",
+                          "loaded POSDLL.dll = no", "loaded tsclib.dll = no", "loaded bpladll.dll = no",
+                          "loaded Log.dll = no"});
   // The second Unloaddll calls nothing and logs nothing.
   ExpectLines(ShutdownPart(r.journal), Concat({"POS_CutPaper(1, 50) = 1001", "POS_EndDoc() = 1001",
                                                Log("卸载pos函数开始"), "POS_Close() = 1001", Log("端口关闭成功")},
