@@ -9,6 +9,8 @@
 // Only the conversions a printf format can hold are read (d i u x X o c s p e f g and their flags,
 // width, precision and length); %n is never executed, so no format can write through an argument.
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -58,11 +60,9 @@ void FormatMessage(const char* format, va_list args, std::string& message, std::
       continue;
     }
     while (*p != '\0' && std::strchr("-+ #0123456789.", *p) != nullptr) ++p;
-    bool isLong = false, isLongLong = false;
-    while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) {
-      if (*p == 'l') isLongLong = isLong, isLong = true;
-      ++p;
-    }
+    const char* modifierStart = p;
+    while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) ++p;
+    const std::string modifier(modifierStart, p);
     char conversion = *p;
     if (conversion == '\0') {
       message.append(start);
@@ -75,19 +75,38 @@ void FormatMessage(const char* format, va_list args, std::string& message, std::
     for (char c : spec) {
       if (std::strchr("hlLqjzt", c) == nullptr) plain += c;
     }
+    // The argument is read with the type its length modifier names; a modifier that names none
+    // leaves the conversion as written, without reading an argument.
+    const bool intModifier = modifier.empty() || modifier == "hh" || modifier == "h" || modifier == "l" ||
+                             modifier == "ll" || modifier == "q" || modifier == "j" || modifier == "z" ||
+                             modifier == "t";
+    const bool isIntegerConversion = std::strchr("diuxXoc", conversion) != nullptr;
+    const bool isFloatConversion = std::strchr("eEfFgGaA", conversion) != nullptr;
+    if ((isIntegerConversion && !intModifier) || (isFloatConversion && !modifier.empty() && modifier != "L" &&
+                                                  modifier != "l") ||
+        (!isIntegerConversion && !isFloatConversion && !modifier.empty())) {
+      conversion = '?';
+    }
     std::string piece;
     switch (conversion) {
       case 'd': case 'i': {
-        long long v = isLongLong ? va_arg(args, long long) : isLong ? va_arg(args, long) : va_arg(args, int);
+        long long v = modifier == "ll" || modifier == "q" ? va_arg(args, long long)
+                      : modifier == "l"                   ? va_arg(args, long)
+                      : modifier == "j"                   ? static_cast<long long>(va_arg(args, intmax_t))
+                      : modifier == "z" || modifier == "t" ? static_cast<long long>(va_arg(args, ptrdiff_t))
+                                                           : va_arg(args, int);
         plain.insert(plain.size() - 1, "ll");
         piece = FormatOne(plain, v);
         journal += ", " + std::to_string(v);
         break;
       }
       case 'u': case 'x': case 'X': case 'o': case 'c': {
-        unsigned long long v = isLongLong ? va_arg(args, unsigned long long)
-                               : isLong   ? va_arg(args, unsigned long)
-                                          : va_arg(args, unsigned int);
+        unsigned long long v =
+            modifier == "ll" || modifier == "q" ? va_arg(args, unsigned long long)
+            : modifier == "l"                   ? va_arg(args, unsigned long)
+            : modifier == "j"                   ? static_cast<unsigned long long>(va_arg(args, uintmax_t))
+            : modifier == "z" || modifier == "t" ? static_cast<unsigned long long>(va_arg(args, size_t))
+                                                 : va_arg(args, unsigned int);
         if (conversion == 'c') {
           piece = std::string(1, static_cast<char>(v));
         } else {
@@ -111,12 +130,12 @@ void FormatMessage(const char* format, va_list args, std::string& message, std::
         break;
       }
       case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A': {
-        double v = va_arg(args, double);
+        double v = modifier == "L" ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
         piece = FormatOne(plain, v);
         journal += ", " + piece;
         break;
       }
-      default:  // %n and anything unknown: shown as written, no argument is read
+      default:  // %n, %*d and anything unknown: shown as written, no argument is read
         piece = spec;
         break;
     }
@@ -125,9 +144,9 @@ void FormatMessage(const char* format, va_list args, std::string& message, std::
 }
 
 std::string LogFilePath(const std::tm& now) {
-  char exe[1024] = {};
-  size_t n = tovira::platform::ExecutablePath(exe, sizeof exe);
-  std::string folder(exe, n);
+  // Room for the longest Windows path, so the file lands in the executable's own folder.
+  std::string folder(32768, '\0');
+  folder.resize(tovira::platform::ExecutablePath(folder.data(), folder.size()));
   size_t cut = folder.rfind(tovira::platform::kPathSeparator);
   folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
   char name[32];
