@@ -9,6 +9,7 @@
 //   ordinal N NAME          whether ordinal N is the same entry as NAME (Windows)
 //   writelog L "fmt" ...    calls Log.dll's WriteLog directly with %d/%s arguments
 //   writers T N             T threads each write N numbered lines through WriteLog at once
+//   makefile NAME           writes a small file NAME beside the host executable
 //   kill                    ends the process at once, as a crash would
 #include "tovira.h"
 
@@ -279,6 +280,13 @@ int main(int argc, char** argv) {
         for (std::thread& writer : writers) writer.join();
         Say(call);
       }
+    } else if (name == "makefile") {
+      call += " " + t[1].text;
+      char exe[1024] = {};
+      std::string self(exe, tovira::platform::ExecutablePath(exe, sizeof exe));
+      std::string path = self.substr(0, self.rfind(tovira::platform::kPathSeparator) + 1) + t[1].text;
+      std::ofstream(path, std::ios::binary) << "made during the run\n";
+      Say(call);
     } else if (name == "kill") {
       KillNow();
     } else {

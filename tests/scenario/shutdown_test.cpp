@@ -133,6 +133,14 @@ TEST(Unloaddll, DeletesExpiredLogsBesideTheHostOnly) {
   }
 }
 
+TEST(Unloaddll, SecondCallRunsTheRetentionAgain) {
+  Scenario s;
+  RunResult r = s.Run({"LoadAddress", kDriverConfig, "Unloaddll", "makefile 2001-01-01.log", "Unloaddll"});
+  ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "Unloaddll = 1", "makefile 2001-01-01.log",
+                          "Unloaddll = 0"});
+  EXPECT_FALSE(s.FileExists("2001-01-01.log"));
+}
+
 // Unloaddll keeps the port handle, the driver flag and the settings: after a fresh LoadAddress the
 // next shutdown ends the document and closes the port again.
 TEST(Unloaddll, KeepsThePortAndTheSettingsForTheNextLoad) {
