@@ -161,24 +161,30 @@ TEST(InItConfig, HostTextsReachTheLogOnlyAsArguments) {
 TEST(Add, OpensThePortAfterLoadingAndWrapsItsSums) {
   struct Case {
     const char* what;
-    const char* removed;  // a library taken away, or nullptr
+    const char* removed;       // a library taken away, or nullptr
+    const char* missingEntry;  // a POSDLL.dll entry left out, or nullptr
     std::string call;
     std::string result;
   };
   const Case cases[] = {
-      {"loaded", nullptr, "Add 7 2", "Add = 9"},
-      {"not loaded", "POSDLL.dll", "Add 7 2", "Add = 5"},
-      {"sum wraps", nullptr, "Add 2147483647 1", "Add = -2147483648"},
-      {"difference wraps", "POSDLL.dll", "Add -2147483648 1", "Add = 2147483647"},
+      {"loaded", nullptr, nullptr, "Add 7 2", "Add = 9"},
+      {"not loaded", "POSDLL.dll", nullptr, "Add 7 2", "Add = 5"},
+      // The entries an opening needs are bound, but the binding as a whole failed.
+      {"not bound", nullptr, "POS_GetVersionInfo", "Add 7 2", "Add = 5"},
+      {"sum wraps", nullptr, nullptr, "Add 2147483647 1", "Add = -2147483648"},
+      {"difference wraps", "POSDLL.dll", nullptr, "Add -2147483648 1", "Add = 2147483647"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scenario s;
     if (c.removed != nullptr) s.Remove(c.removed);
+    if (c.missingEntry != nullptr) s.UseVariant("POSDLL.dll", c.missingEntry);
     RunResult r = s.Run({Config(1), Mark("add"), c.call});
     ExpectLines(r.results, {"Initconfigini", "writelog", c.result});
     if (c.removed != nullptr) {
       ExpectLines(After(r, "add"), {Log(4, "%s : %d", "\"POSDLL.dll加载失败\", 126")});
+    } else if (c.missingEntry != nullptr) {
+      ExpectLines(After(r, "add"), {Text(4, std::string("VC_") + c.missingEntry + "加载失败")});
     } else {
       ExpectLines(After(r, "add"), {Text(1, "pos加载成功"), PortTypeLog(1), "POS_Close() = 1001",
                                     "POS_Open(\"LPT2\", 0, 0, 0, 0, 18) = 3", Log(4, "并口 %s打开成功", "\"LPT2\""),

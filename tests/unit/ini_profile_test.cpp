@@ -77,6 +77,7 @@ TEST(ProfileString, ReadsLikeTheSystem) {
       {"section and key without case, blanks trimmed", kComdef, "COMDEF", "COM", "", 100, "COM3"},
       {"blanks around the asked names", kComdef, " COMDEF ", " Com ", "", 100, "COM3"},
       {"a comment line is no key", kComdef, "COMDEF", ";Baudrate", "", 100, "1200"},
+      {"a commented-out line hides no key", kComdef, "COMDEF", "Baudrate", "", 100, "9600"},
       {"empty value, not the default", kComdef, "COMDEF", "StopBits", "d", 100, ""},
       {"value in double quotes", kComdef, "COMDEF", "Quoted", "", 100, "COM 4"},
       {"value in single quotes", kComdef, "COMDEF", "Single", "", 100, "x"},
