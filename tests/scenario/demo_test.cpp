@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,23 +10,8 @@
 #include "support/gray_image.h"
 #include "support/scenario.h"
 
-// The decoder's functions are static to this file; those it does not use are not reported.
-#pragma GCC diagnostic ignored "-Wunused-function"
-
 namespace tovira::test {
 namespace {
-
-// Standard output as lines, without the carriage returns of text-mode line ends.
-std::vector<std::string> OutputLines(const std::string& output) {
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    while (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 const char* const kSampleConfig = "Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|1|4|";
 
@@ -147,7 +131,7 @@ TEST(Printdemo, ConfiguresOpensTheReceiptPrinterAndPrintsTheSampleLabel) {
     s.Script("POS_Open", {c.posOpen});
     RunResult r = s.RunProgram("printdemo", {});
     EXPECT_EQ(r.exitCode, 0);
-    std::vector<std::string> lines = OutputLines(r.output);
+    std::vector<std::string> lines = SplitLines(r.output);
 #ifdef _WIN32
     // Windows' "pause" writes its prompt, without a line end, after the library's last text.
     if (!lines.empty() && lines.back().rfind(c.output.back(), 0) == 0) lines.back() = c.output.back();
@@ -181,7 +165,7 @@ TEST(Printdemo, NamesTheEntriesTheLibraryLacks) {
   s.WriteFile("tovira.dll", s.ReadFile("Log.dll"));
   RunResult r = s.RunProgram("printdemo", {});
   EXPECT_NE(r.exitCode, 0);
-  ExpectLines(OutputLines(r.output),
+  ExpectLines(SplitLines(r.output),
               {"tovira.dll has no entry LoadAddress", "tovira.dll has no entry TSCInit",
                "tovira.dll has no entry TSCWinPrintln", "tovira.dll has no entry TSCWinPrintPage",
                "tovira.dll has no entry Initconfigini", "tovira.dll has no entry InItConfig"});

@@ -68,6 +68,9 @@ class Scenario {
 void ExpectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected,
                  const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
+// The lines of a text without their line ends (trailing carriage returns dropped too).
+std::vector<std::string> SplitLines(const std::string& text);
+
 // The executable file name of a program of the build: "printdemo" -> "printdemo.exe" on Windows.
 std::string ExecutableName(const std::string& program);
 

@@ -54,27 +54,21 @@ namespace {
 // Nineteen distinct values, one per position, and what each field then holds.
 const char* const kNineteen = "drv|11|80|r3|lpt|3|usb|10.0.0.9|label printer|7|41|31|4|2|1|r15|r16|10.0.0.8:9100|3|";
 
-void ExpectNineteenApplied(const PrinterSettings& s) {
-  EXPECT_EQ(s.receiptDriverName, "drv");
-  EXPECT_EQ(s.reservedInt1, 11);
-  EXPECT_EQ(s.paperWidth, 80);
-  EXPECT_EQ(s.reservedText3, "r3");
-  EXPECT_EQ(s.receiptLptPort, "lpt");
-  EXPECT_EQ(s.portType, 3);
-  EXPECT_EQ(s.receiptUsbPort, "usb");
-  EXPECT_EQ(s.receiptNetAddress, "10.0.0.9");
-  EXPECT_EQ(s.labelPrinterName, "label printer");
-  EXPECT_EQ(s.logKeepDays, 7);
-  EXPECT_EQ(s.labelWidth, "41");
-  EXPECT_EQ(s.labelHeight, "31");
-  EXPECT_EQ(s.labelSpeed, "4");
-  EXPECT_EQ(s.labelDensity, "2");
-  EXPECT_EQ(s.labelBackend, "1");
-  EXPECT_EQ(s.reservedText15, "r15");
-  EXPECT_EQ(s.reservedText16, "r16");
-  EXPECT_EQ(s.labelNetAddress, "10.0.0.8:9100");
-  EXPECT_EQ(s.labelPortType, "3");
+// The nineteen fields in the order of their positions in the string, integers as decimal text.
+std::vector<std::string> Fields(const PrinterSettings& s) {
+  return {s.receiptDriverName, std::to_string(s.reservedInt1), std::to_string(s.paperWidth),
+          s.reservedText3,     s.receiptLptPort,                std::to_string(s.portType),
+          s.receiptUsbPort,    s.receiptNetAddress,             s.labelPrinterName,
+          std::to_string(s.logKeepDays), s.labelWidth, s.labelHeight, s.labelSpeed, s.labelDensity,
+          s.labelBackend,      s.reservedText15,                s.reservedText16,
+          s.labelNetAddress,   s.labelPortType};
 }
+
+const std::vector<std::string> kNineteenFields = {"drv", "11", "80", "r3", "lpt", "3", "usb", "10.0.0.9",
+                                                  "label printer", "7", "41", "31", "4", "2", "1", "r15",
+                                                  "r16", "10.0.0.8:9100", "3"};
+
+void ExpectNineteenApplied(const PrinterSettings& s) { EXPECT_EQ(Fields(s), kNineteenFields); }
 
 std::string Parse(const char* config, PrinterSettings& settings) {
   ::testing::internal::CaptureStdout();
@@ -125,25 +119,9 @@ TEST(ParseConfigString, TwentyOrMorePiecesResetEveryFieldToItsDefault) {
   for (std::string extra : {"x", "x|y|z"}) {
     PrinterSettings s;
     std::string out = Parse((kNineteen + extra).c_str(), s);
-    EXPECT_EQ(s.receiptDriverName, "Driver");
-    EXPECT_EQ(s.reservedInt1, 1);
-    EXPECT_EQ(s.paperWidth, 56);
-    EXPECT_EQ(s.reservedText3, "ALL");
-    EXPECT_EQ(s.receiptLptPort, "LPT1");
-    EXPECT_EQ(s.portType, 4);
-    EXPECT_EQ(s.receiptUsbPort, "USB-0");
-    EXPECT_EQ(s.receiptNetAddress, "127.0.0.1");
-    EXPECT_EQ(s.labelPrinterName, "Gprinter 2120TF");
-    EXPECT_EQ(s.logKeepDays, 10);
-    EXPECT_EQ(s.labelWidth, "40");
-    EXPECT_EQ(s.labelHeight, "30");
-    EXPECT_EQ(s.labelSpeed, "3");
-    EXPECT_EQ(s.labelDensity, "1");
-    EXPECT_EQ(s.labelBackend, "0");
-    EXPECT_EQ(s.reservedText15, "LPT1");
-    EXPECT_EQ(s.reservedText16, "USB-0");
-    EXPECT_EQ(s.labelNetAddress, "127.0.0.1");
-    EXPECT_EQ(s.labelPortType, "4");
+    EXPECT_EQ(Fields(s), (std::vector<std::string>{"Driver", "1", "56", "ALL", "LPT1", "4", "USB-0",
+                                                   "127.0.0.1", "Gprinter 2120TF", "10", "40", "30", "3",
+                                                   "1", "0", "LPT1", "USB-0", "127.0.0.1", "4"}));
     // The reset writes nothing of its own; the printer name line is the nineteenth piece's.
     EXPECT_EQ(out, "******************" + std::to_string(19 + (extra.size() + 1) / 2) +
                        "\n******************label printer\r\n");
