@@ -12,10 +12,6 @@ namespace tovira::test {
 namespace {
 
 const std::string kStartBpla = R"(WriteLog(1, "%s : %s", "开始标签打印", "1"))";
-const std::string kOpenFailed = "标签打印机打开失败或者标签打印机名字不对";
-const std::string kLine = R"(TSCWinPrintln 10 0 24 0 2 0 0 "宋体" "abc" 0.0)";
-// After the page: 10 when the page reset the cursor, 34 when it left it below kLine.
-const std::string kProbe = R"(TSCWinPrintln 0 0 10 0 0 0 0 "宋体" "x" 0.0)";
 const std::string kLineStyle = R"(BPLA_PrintTruetypeStyle("abc", 10, 264, "宋体", 18, 13, [0, 0, 0], 1) = 1000)";
 
 const std::vector<std::string> kDriverOpen = Lines({{kStartBpla, "BPLA_Reset() = 1000"},

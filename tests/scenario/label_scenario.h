@@ -10,6 +10,12 @@
 
 namespace tovira::test {
 
+const std::string kOpenFailed = "标签打印机打开失败或者标签打印机名字不对";
+// A line 24 dots high at the top, then (after the page) a probe line 10 high at y 0: its cursor
+// entry reads 10 when the page reset the cursor and 34 when it left it below the first line.
+const std::string kLine = R"(TSCWinPrintln 10 0 24 0 2 0 0 "宋体" "abc" 0.0)";
+const std::string kProbe = R"(TSCWinPrintln 0 0 10 0 0 0 0 "宋体" "x" 0.0)";
+
 struct LabelConfig {
   std::string printerName = "LabelPrinter";
   std::string width = "40";

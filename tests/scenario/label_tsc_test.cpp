@@ -11,11 +11,6 @@ namespace tovira::test {
 namespace {
 
 const std::string kStartTsc = R"(WriteLog(1, "%s : %s", "开始标签打印", "0"))";
-const std::string kOpenFailed = "标签打印机打开失败或者标签打印机名字不对";
-// A line 24 dots high at the top, then (after the page) a probe line 10 high at y 0: its cursor
-// entry reads 10 when the page reset the cursor and 34 when it left it below the first line.
-const std::string kLine = R"(TSCWinPrintln 10 0 24 0 2 0 0 "宋体" "abc" 0.0)";
-const std::string kProbe = R"(TSCWinPrintln 0 0 10 0 0 0 0 "宋体" "x" 0.0)";
 const std::vector<std::string> kSetupToClear = {
     R"(setup("40", "30", "3", "1", "0", "3", "0") = 1)",
     R"(sendcommand("DIRECTION 1") = 1)",
