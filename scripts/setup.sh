@@ -28,5 +28,5 @@ here="$(cd "$(dirname "$0")" && pwd)"
 export WINEPREFIX
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$here/wine-run" wineboot -i >/dev/null 2>&1 || true
-  "$here/wine-run" wineserver -w 2>/dev/null || wineserver -w || true
+  wineserver -w || true  # until the new prefix is written out
 fi
