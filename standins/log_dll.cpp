@@ -27,11 +27,11 @@ std::mutex fileMutex;
 
 // snprintf of one conversion with its one argument, into a string as long as it needs.
 template <typename T>
-std::string FormatOne(const std::string& spec, T value) {
-  int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string FormatOne(const std::string& conversionText, T value) {
+  int n = std::snprintf(nullptr, 0, conversionText.c_str(), value);
   if (n <= 0) return std::string();
   std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), spec.c_str(), value);
+  std::snprintf(out.data(), out.size(), conversionText.c_str(), value);
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -70,9 +70,9 @@ void FormatMessage(const char* format, va_list args, std::string& message, std::
     }
     ++p;
     // The conversion's own text, without length modifiers, handed to snprintf with its one argument.
-    std::string spec(start, p);
+    std::string written(start, p);
     std::string plain;
-    for (char c : spec) {
+    for (char c : written) {
       if (std::strchr("hlLqjzt", c) == nullptr) plain += c;
     }
     // The argument is read with the type its length modifier names; a modifier that names none
@@ -136,7 +136,7 @@ void FormatMessage(const char* format, va_list args, std::string& message, std::
         break;
       }
       default:  // %n, %*d and anything unknown: shown as written, no argument is read
-        piece = spec;
+        piece = written;
         break;
     }
     message += piece;
