@@ -23,6 +23,7 @@ bool LoadLibraryInto(platform::ModuleHandle& module, const char* fileName, const
 
 bool LoadPrinterLibraries() {
   FacadeState& s = g_state;
+  s.librariesReady = false;
 
   // The sink binds only after bpladll.dll, so this failure is never logged.
   if (!LoadLibraryInto(s.bplaModule, "bpladll.dll", "BPAL.dll加载失败")) return false;
@@ -47,6 +48,7 @@ bool LoadPrinterLibraries() {
   }
 
   WriteLogMessage(LogLevel::Info, "%s", "pos加载成功");
+  s.librariesReady = true;
   return true;
 }
 

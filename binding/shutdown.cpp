@@ -60,6 +60,7 @@ bool UnloadLogLibrary() {
 }  // namespace
 
 bool UnloadAllLibraries() {
+  g_state.librariesReady = false;
   FinishReceiptJob();
   WriteLogMessage(LogLevel::Info, "%s", "卸载pos函数开始");
   // The port handle and the driver flag keep their values; only the next opening changes them.

@@ -37,6 +37,10 @@ void Guarded(Work work) noexcept {
   }
 }
 
+// The printing exports work only after a LoadAddress (or Add) that loaded and bound everything,
+// and until Unloaddll; otherwise they return their failure value and call no library.
+bool LibrariesReady() { return g_state.librariesReady; }
+
 }  // namespace
 
 extern "C" {
@@ -46,11 +50,13 @@ bool TOVIRA_CALL LoadAddress(void) {
 }
 
 bool TOVIRA_CALL InItConfig(void) {
-  return Guarded(false, [] { return InitReceiptPrinter(); });
+  return Guarded(false, [] { return LibrariesReady() && InitReceiptPrinter(); });
 }
 
 void TOVIRA_CALL PrintData(void) {
-  Guarded([] { PrintReceiptData(); });
+  Guarded([] {
+    if (LibrariesReady()) PrintReceiptData();
+  });
 }
 
 // Reads no argument, so any argument list is safe under cdecl.
@@ -74,24 +80,24 @@ int TOVIRA_CALL Add(int first, int second) {
 bool TOVIRA_CALL PrintDataLine(const char* text, int fontType, int fontStyle, int widthTimes,
                                int heightTimes) {
   return Guarded(false, [=] {
-    return PrintReceiptLine(text, fontType, fontStyle, widthTimes, heightTimes);
+    return LibrariesReady() && PrintReceiptLine(text, fontType, fontStyle, widthTimes, heightTimes);
   });
 }
 
 bool TOVIRA_CALL PrintBarCode(const char* text, int barcodeType, int originX, int hriFontType,
                               int moduleWidth, int barcodeHeight, int hriPosition) {
   return Guarded(false, [=] {
-    return PrintReceiptBarcode(text, barcodeType, originX, hriFontType, moduleWidth, barcodeHeight,
-                               hriPosition);
+    return LibrariesReady() && PrintReceiptBarcode(text, barcodeType, originX, hriFontType, moduleWidth,
+                                                   barcodeHeight, hriPosition);
   });
 }
 
 bool TOVIRA_CALL PrintQRCode(const char* text, int qrParam1, int qrParam2, int qrParam3) {
-  return Guarded(false, [=] { return PrintReceiptQRCode(text, qrParam1, qrParam2, qrParam3); });
+  return Guarded(false, [=] { return LibrariesReady() && PrintReceiptQRCode(text, qrParam1, qrParam2, qrParam3); });
 }
 
 int TOVIRA_CALL FreeLine(void) {
-  return Guarded(0, [] { return FeedReceiptLine(); });
+  return Guarded(0, [] { return LibrariesReady() ? FeedReceiptLine() : 0; });
 }
 
 int TOVIRA_CALL TSCWinPrintln(int x, int y, int fontHeight, int reserved, int fontStyle, int lineGap,
@@ -103,7 +109,7 @@ int TOVIRA_CALL TSCWinPrintln(int x, int y, int fontHeight, int reserved, int fo
 }
 
 int TOVIRA_CALL TSCWinPrintPage(void) {
-  return Guarded(0, [] { return PrintLabelPage(); });
+  return Guarded(0, [] { return LibrariesReady() ? PrintLabelPage() : 0; });
 }
 
 int TOVIRA_CALL TSCInit(void) {

@@ -63,6 +63,9 @@ struct FacadeState {
   TscApi tscApi;
   BplaApi bplaApi;
   vendor::WriteLog_fn writeLog = nullptr;
+  // The last load bound every entry of every library; cleared when a load starts and at shutdown.
+  // The printing exports work only while it holds.
+  bool librariesReady = false;
 
   int32_t portHandle = -1;  // what the last POS_Open returned; -1: no port
   bool driverMode = false;  // the last opening was a successful printer-driver opening

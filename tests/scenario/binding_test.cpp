@@ -1,6 +1,7 @@
 // Loading the four run-time libraries and binding their entries, as a host sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,14 +109,26 @@ INSTANTIATE_TEST_SUITE_P(Entries, LoadAddressWithoutReceiptEntry, ::testing::Val
                          [](const ::testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
 
 // Entries are bound one by one up to the missing one: without only the last receipt entry the
-// load fails, yet every other entry is bound and reaches the library.
+// load fails, yet every other entry is bound. The printing exports still refuse to work after a
+// failed load, and the shutdown, which skips only unbound entries, reaches the bound ones.
 TEST(LoadAddress, WithoutOnlyTheLastReceiptEntryEveryOtherEntryIsBound) {
   Scenario s;
   s.UseVariant("POSDLL.dll", "POS_GetVersionInfo");
-  RunResult r = s.Run({"LoadAddress", "Initconfigini \"POS-80|1|80|ALL|LPT1|4\"", "InItConfig", "FreeLine"});
-  ExpectLines(r.results, {"LoadAddress = 0", "Initconfigini", "InItConfig = 1", "FreeLine = 1001"});
-  ExpectLines(r.VendorCalls(), {"POS_Close() = 1001", "POS_Open(\"POS-80\", 0, 0, 0, 0, 20) = 3",
-                                "POS_StartDoc() = 1001", "POS_FeedLine() = 1001"});
+  RunResult r = s.Run({"LoadAddress", "Initconfigini \"POS-80|1|80|ALL|LPT1|4\"", "InItConfig", "FreeLine",
+                       "PrintDataLine \"abc\" 0 0 1 1", "TSCWinPrintPage", "Unloaddll"});
+  ExpectLines(r.results, {"LoadAddress = 0", "Initconfigini", "InItConfig = 0", "FreeLine = 0",
+                          "PrintDataLine = 0", "TSCWinPrintPage = 0", "Unloaddll = 1"});
+  ExpectLines(r.VendorCalls(), {"POS_CutPaper(1, 50) = 1001"});
+  EXPECT_NE(std::find(r.journal.begin(), r.journal.end(), "WriteLog(1, \"%s\", \"开始卸载Posdll\")"),
+            r.journal.end());
+}
+
+// Unloaddll stops the printing exports; the next successful load makes them work again.
+TEST(LoadAddress, AfterUnloaddllEnablesPrintingAgain) {
+  Scenario s;
+  RunResult r = s.Run({"LoadAddress", "Unloaddll", "InItConfig", "LoadAddress", "FreeLine"});
+  ExpectLines(r.results, {"LoadAddress = 1", "Unloaddll = 1", "InItConfig = 0", "LoadAddress = 1",
+                          "FreeLine = 1001"});
 }
 
 TEST(LoadAddress, LogDllWithoutWriteLogLoadsButLogsNothing) {
