@@ -1,13 +1,13 @@
-// Small helpers of the label path: GBK character boundaries, copies into the fixed-size buffers the
-// label libraries receive, and 32-bit arithmetic without undefined behaviour.
+// Small helpers of the label path: GBK character boundaries and copies into the fixed-size
+// buffers the label libraries receive.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
+
+#include "facade/int32_math.h"
 
 namespace tovira {
 
@@ -33,31 +33,5 @@ void CopyGbkText(char (&buffer)[N], std::string_view text) {
 // Copies labelPrinterName into the 128-byte buffer a label library opens the printer with, and
 // announces it: in the log at the Detail level and on standard output without a line end.
 void AnnounceLabelPrinter(char (&printerName)[128]);
-
-// a + b on 32 bits, wrapping around as the printer firmware's integers do.
-inline int32_t WrappingAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-inline int32_t WrappingSub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-inline int32_t WrappingMul(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
-// value truncated toward zero; a value beyond the 32-bit range is clamped to its nearest end and a
-// NaN gives 0.
-inline int32_t TruncateToInt32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-    return std::numeric_limits<int32_t>::min();
-  }
-  if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-    return std::numeric_limits<int32_t>::max();
-  }
-  return static_cast<int32_t>(value);
-}
 
 }  // namespace tovira

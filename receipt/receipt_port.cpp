@@ -5,19 +5,12 @@
 
 #include "binding/library_loader.h"
 #include "config/serial_settings.h"
+#include "facade/int32_math.h"
 #include "facade/state.h"
 #include "logging/log_sink.h"
 
 namespace tovira {
 namespace {
-
-int32_t WrappingAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t WrappingSubtract(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 // The setting that names the port of a kind, and POS_Open's connection code for it.
 const std::string& PortSetting(PortType type) {
@@ -144,7 +137,7 @@ bool InitReceiptPrinter() {
 }
 
 int32_t LoadAndOpenReceiptPort(int32_t first, int32_t second) {
-  if (!LoadPrinterLibraries()) return WrappingSubtract(first, second);
+  if (!LoadPrinterLibraries()) return WrappingSub(first, second);
   OpenReceiptPort();  // its result is not looked at; no document is started here
   return WrappingAdd(first, second);
 }
