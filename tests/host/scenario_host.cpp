@@ -96,6 +96,13 @@ double Double(const std::vector<Token>& t, size_t i) {
   return i < t.size() ? std::strtod(t[i].text.c_str(), nullptr) : 0.0;
 }
 
+// The path of a file in the host executable's folder.
+std::string BesideHost(const std::string& name) {
+  char exe[1024] = {};
+  std::string self(exe, tovira::platform::ExecutablePath(exe, sizeof exe));
+  return self.substr(0, self.rfind(tovira::platform::kPathSeparator) + 1) + name;
+}
+
 void Say(const std::string& line) {
   std::fflush(stdout);
   std::printf("=> %s\n", line.c_str());
@@ -123,9 +130,7 @@ int main(int argc, char** argv) {
     }
   }
   if (libraryPath.empty()) {
-    char exe[1024] = {};
-    std::string path(exe, tovira::platform::ExecutablePath(exe, sizeof exe));
-    libraryPath = path.substr(0, path.rfind(tovira::platform::kPathSeparator) + 1) + "tovira.dll";
+    libraryPath = BesideHost("tovira.dll");
   }
 
   tovira::platform::ModuleHandle library = tovira::platform::OpenLibrary(libraryPath.c_str());
@@ -231,10 +236,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
       bool isLoaded = ::GetModuleHandleA(Str(t, 1)) != nullptr;
 #else
-      char exe[1024] = {};
-      std::string self(exe, tovira::platform::ExecutablePath(exe, sizeof exe));
-      std::string path = self.substr(0, self.rfind('/') + 1) + t[1].text;
-      void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+      void* handle = ::dlopen(BesideHost(t[1].text).c_str(), RTLD_NOW | RTLD_NOLOAD);
       bool isLoaded = handle != nullptr;
       if (handle != nullptr) ::dlclose(handle);
 #endif
@@ -282,10 +284,7 @@ int main(int argc, char** argv) {
       }
     } else if (name == "makefile") {
       call += " " + t[1].text;
-      char exe[1024] = {};
-      std::string self(exe, tovira::platform::ExecutablePath(exe, sizeof exe));
-      std::string path = self.substr(0, self.rfind(tovira::platform::kPathSeparator) + 1) + t[1].text;
-      std::ofstream(path, std::ios::binary) << "made during the run\n";
+      std::ofstream(BesideHost(t[1].text), std::ios::binary) << "made during the run\n";
       Say(call);
     } else if (name == "kill") {
       KillNow();
