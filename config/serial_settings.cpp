@@ -27,14 +27,11 @@ bool IniPathBesideExecutable(std::string_view executablePath, char separator, ch
 }
 
 bool IniFilePath() {
-  // Read into more room than iniPath offers, so that a long path is seen whole and refused rather
-  // than cut at a folder above the executable's. A path that fills the buffer may have been cut.
-  char executable[1024] = {};
-  size_t length = platform::ExecutablePath(executable, sizeof executable);
-  bool usable = length > 0 && length < sizeof executable - 1 &&
-                IniPathBesideExecutable(std::string_view(executable, length), platform::kPathSeparator,
+  std::string folder = platform::ExecutableFolder();
+  std::memset(g_state.iniPath, 0, sizeof g_state.iniPath);
+  bool usable = !folder.empty() &&
+                IniPathBesideExecutable(folder + platform::kPathSeparator, platform::kPathSeparator,
                                         g_state.iniPath);
-  if (!usable) std::memset(g_state.iniPath, 0, sizeof g_state.iniPath);
   std::printf("配置文件路径： %s\n", g_state.iniPath);
   std::fflush(stdout);
   return usable;

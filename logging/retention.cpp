@@ -14,9 +14,6 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kOldestDateValue = 20000000;
 // The sink's daily files: "YYYY-MM-DD.log".
 constexpr size_t kLogNameLength = 14;
-// Room for the longest Windows path, so the executable's path is never cut: a cut path would name
-// another folder, and the retention would delete files there.
-constexpr size_t kModulePathSize = 32768;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -52,17 +49,6 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     at += to.size();
   }
   return text;
-}
-
-std::string HostDirectory() {
-  std::string folder(kModulePathSize, '\0');
-  size_t length = platform::ExecutablePath(folder.data(), folder.size());
-  if (length == 0 || length >= folder.size() - 1) return std::string();  // unreadable or cut
-  folder.resize(length);
-  size_t cut = folder.rfind(platform::kPathSeparator);
-  if (cut == std::string::npos) return std::string();
-  folder.resize(cut);
-  return folder;
 }
 
 int64_t FileDateValue(std::string_view name) {
@@ -103,7 +89,7 @@ void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
 
 void DeleteExpiredLogs(int32_t keepDays) {
   if (keepDays <= 0) return;
-  std::string folder = HostDirectory();
+  std::string folder = platform::ExecutableFolder();
   // Without the executable's folder the search would fall back to the root of the drive.
   if (folder.empty()) return;
   std::optional<int64_t> cutoff = CutoffDateValue(platform::CurrentTime(), keepDays);

@@ -32,10 +32,6 @@ bool IsExpiredLogName(std::string_view name, int64_t cutoffDateValue);
 // signed 64-bit value (white space skipped, optional sign, 0 without digits, saturated).
 int64_t FileDateValue(std::string_view name);
 
-// The folder of the host process's executable (never that of this library), without the
-// trailing separator; empty when the path cannot be read whole.
-std::string HostDirectory();
-
 // Replaces every occurrence of from in text by to, scanning from the start and resuming right
 // behind each inserted replacement, so a replacement is never scanned again. An empty from
 // changes nothing.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace tovira::platform {
 
@@ -34,10 +36,15 @@ void CloseLibrary(ModuleHandle module);
 // values Windows gives, so both builds log the same.
 uint32_t LastLoadError();
 
-// Writes the full path of the host process's executable (never that of a library) into buffer,
-// at most size - 1 characters and a NUL, as GetModuleFileNameA does: a longer path is cut.
-// Returns the number of characters written, 0 when the path cannot be read.
-size_t ExecutablePath(char* buffer, size_t size);
+// The folder of the host process's executable (never that of a library), without the trailing
+// separator. Empty when the executable's path cannot be read, was cut by the system (a cut path
+// names another folder), or holds no separator: every caller then does nothing with the folder.
+std::string ExecutableFolder();
+
+// The folder part of a module path as the system wrote it into a buffer of capacity characters,
+// written of them: empty when nothing was written, when the path fills the buffer (so it may have
+// been cut) or when it holds no separator.
+std::string FolderOfModulePath(std::string_view path, size_t capacity);
 
 // Profile (INI) file reads, with the results of GetPrivateProfileStringA and GetPrivateProfileIntA:
 // the value of key in section of the file at path, or the default when the file, the section or

@@ -27,14 +27,6 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ExecutableFolder() {
-  char path[PATH_MAX + 1] = {};
-  size_t n = ExecutablePath(path, sizeof path);
-  std::string folder(path, n);
-  size_t cut = folder.rfind(kPathSeparator);
-  return cut == std::string::npos ? std::string() : folder.substr(0, cut);
-}
-
 bool EndsWithCaseless(const char* name, const char* suffix) {
   size_t n = std::strlen(name), s = std::strlen(suffix);
   return n >= s && ::strcasecmp(name + n - s, suffix) == 0;
@@ -46,8 +38,9 @@ ModuleHandle OpenLibrary(const char* fileName) {
   std::string path = fileName;
   if (path.find(kPathSeparator) == std::string::npos) {
     // Windows looks in the application's folder before anywhere else.
-    std::string besideHost = ExecutableFolder() + kPathSeparator + path;
-    if (FileExists(besideHost)) path = besideHost;
+    std::string folder = ExecutableFolder();
+    std::string besideHost = folder + kPathSeparator + path;
+    if (!folder.empty() && FileExists(besideHost)) path = besideHost;
   }
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
@@ -68,18 +61,17 @@ void CloseLibrary(ModuleHandle module) {
 
 uint32_t LastLoadError() { return lastLoadError; }
 
-size_t ExecutablePath(char* buffer, size_t size) {
-  if (buffer == nullptr || size == 0) return 0;
-  char path[PATH_MAX + 1];
-  ssize_t n = ::readlink("/proc/self/exe", path, PATH_MAX);
-  if (n <= 0) {
-    buffer[0] = '\0';
-    return 0;
+std::string ExecutableFolder() {
+  // readlink says nothing of a cut; a result that fills the buffer is read again with more room.
+  for (size_t capacity = PATH_MAX; capacity <= (size_t{1} << 20); capacity *= 4) {
+    std::string path(capacity, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", path.data(), capacity);
+    if (n <= 0) return std::string();
+    if (static_cast<size_t>(n) + 1 < capacity) {
+      return FolderOfModulePath(std::string_view(path.data(), static_cast<size_t>(n)), capacity);
+    }
   }
-  size_t kept = static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
-  std::memcpy(buffer, path, kept);
-  buffer[kept] = '\0';
-  return kept;
+  return std::string();
 }
 
 size_t ProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,

@@ -23,14 +23,11 @@ void CloseLibrary(ModuleHandle module) {
 
 uint32_t LastLoadError() { return ::GetLastError(); }
 
-size_t ExecutablePath(char* buffer, size_t size) {
-  if (buffer == nullptr || size == 0) return 0;
-  DWORD n = ::GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
-  if (n >= size) {  // cut: Windows XP leaves no terminator, later systems do
-    buffer[size - 1] = '\0';
-    n = static_cast<DWORD>(size - 1);
-  }
-  return n;
+std::string ExecutableFolder() {
+  // Room for the longest Windows path; a path that fills it may have been cut.
+  std::string path(32768, '\0');
+  DWORD n = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  return FolderOfModulePath(std::string_view(path.data(), n < path.size() ? n : path.size()), path.size());
 }
 
 size_t ProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,

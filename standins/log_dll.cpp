@@ -144,14 +144,11 @@ void FormatMessage(const char* format, va_list args, std::string& message, std::
 }
 
 std::string LogFilePath(const std::tm& now) {
-  // Room for the longest Windows path, so the file lands in the executable's own folder.
-  std::string folder(32768, '\0');
-  folder.resize(tovira::platform::ExecutablePath(folder.data(), folder.size()));
-  size_t cut = folder.rfind(tovira::platform::kPathSeparator);
-  folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
+  std::string folder = tovira::platform::ExecutableFolder();
+  if (folder.empty()) return std::string();
   char name[32];
   std::snprintf(name, sizeof name, "%04d-%02d-%02d.log", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
-  return folder + name;
+  return folder + tovira::platform::kPathSeparator + name;
 }
 
 }  // namespace
@@ -187,7 +184,8 @@ extern "C" void TOVIRA_CDECL WriteLog(int32_t level, const char* format, ...) {
   {
     std::lock_guard<std::mutex> lock(fileMutex);
     // Opened, written and closed per line: the line is with the system before WriteLog returns.
-    if (std::FILE* file = std::fopen(LogFilePath(now).c_str(), "ab")) {
+    std::string path = LogFilePath(now);
+    if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "ab")) {
       std::fwrite(line.data(), 1, line.size(), file);
       std::fclose(file);
     }

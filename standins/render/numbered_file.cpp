@@ -50,12 +50,7 @@ bool IsSeparator(char c) {
 }  // namespace
 
 std::string HostFolder() {
-  std::vector<char> path(32768, '\0');
-  size_t n = platform::ExecutablePath(path.data(), path.size());
-  std::string folder(path.data(), n);
-  while (!folder.empty() && !IsSeparator(folder.back())) folder.pop_back();
-  if (!folder.empty()) folder.pop_back();
-  return folder;
+  return platform::ExecutableFolder();
 }
 
 std::string JoinPath(const std::string& folder, std::string_view name) {

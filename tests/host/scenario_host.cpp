@@ -98,9 +98,7 @@ double Double(const std::vector<Token>& t, size_t i) {
 
 // The path of a file in the host executable's folder.
 std::string BesideHost(const std::string& name) {
-  char exe[1024] = {};
-  std::string self(exe, tovira::platform::ExecutablePath(exe, sizeof exe));
-  return self.substr(0, self.rfind(tovira::platform::kPathSeparator) + 1) + name;
+  return tovira::platform::ExecutableFolder() + tovira::platform::kPathSeparator + name;
 }
 
 void Say(const std::string& line) {

@@ -20,9 +20,7 @@ namespace {
 const char* const kRuntimeFiles[] = {"tovira.dll", "Log.dll", "POSDLL.dll", "tsclib.dll", "bpladll.dll"};
 
 std::string SelfFolder() {
-  char path[1024] = {};
-  std::string self(path, platform::ExecutablePath(path, sizeof path));
-  return fs::path(self).parent_path().string();
+  return platform::ExecutableFolder();
 }
 
 std::string Slurp(const fs::path& path) {

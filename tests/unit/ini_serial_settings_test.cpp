@@ -60,10 +60,7 @@ TEST(IniPathBesideExecutable, RefusesAPathThatWouldNotFit) {
 class SerialSettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char executable[1024] = {};
-    size_t n = platform::ExecutablePath(executable, sizeof executable);
-    std::string path(executable, n);
-    folder_ = path.substr(0, path.rfind(platform::kPathSeparator) + 1);
+    folder_ = platform::ExecutableFolder() + platform::kPathSeparator;
     ini_ = folder_ + "printer.ini";
     std::filesystem::remove(ini_);
   }

@@ -111,7 +111,7 @@ void Touch(const fs::path& path) { std::ofstream(path) << "x\n"; }
 // A fresh folder beside the test executable, named after the running test.
 fs::path FreshFolder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path folder = fs::path(HostDirectory()) / (std::string("retention_") + info->name());
+  fs::path folder = fs::path(platform::ExecutableFolder()) / (std::string("retention_") + info->name());
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
@@ -134,7 +134,7 @@ TEST(DeleteExpiredLogsIn, DeletesExpiredFilesOnlyAndSkipsFolders) {
 }
 
 TEST(DeleteExpiredLogs, WorksInTheExecutablesFolderNeverInTheCurrentDirectory) {
-  fs::path host = HostDirectory();
+  fs::path host = platform::ExecutableFolder();
   ASSERT_FALSE(host.empty());
 #ifdef _WIN32
   EXPECT_TRUE(fs::exists(host / "tovira_unit_tests.exe"));
@@ -147,7 +147,7 @@ TEST(DeleteExpiredLogs, WorksInTheExecutablesFolderNeverInTheCurrentDirectory) {
   Touch(elsewhere / kName);
   fs::path previous = fs::current_path();
   fs::current_path(elsewhere);
-  EXPECT_EQ(fs::path(HostDirectory()), host);
+  EXPECT_EQ(fs::path(platform::ExecutableFolder()), host);
 
   // No search at all for 0 days or fewer; no date for a cutoff before 1970.
   for (int32_t keepDays : {0, -1, INT32_MIN, INT32_MAX}) {
