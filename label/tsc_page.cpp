@@ -28,20 +28,25 @@ int32_t PrintTscPage(LabelPage& page, const PrinterSettings& settings, const Tsc
 
   tsc.sendcommand("DIRECTION 1");
   tsc.clearbuffer();
+  // A refused line fails the page, yet the others are still sent: each stands at its own place.
+  bool everyLineSent = true;
   for (const LabelLine& line : page.labelLines) {
     char faceName[40];
     char text[256];
     CopyGbkText(faceName, line.faceName);
     CopyGbkText(text, line.text);
-    tsc.windowsfont(line.x, line.y, line.fontHeight, line.rotation, line.fontStyle, line.underline, faceName,
-                    text);
+    if (tsc.windowsfont(line.x, line.y, line.fontHeight, line.rotation, line.fontStyle, line.underline, faceName,
+                        text) == 0) {
+      WriteLogMessage(LogLevel::Info, " %s", "行打印失败");
+      everyLineSent = false;
+    }
   }
 
   const bool printed = tsc.printlabel("1", "1") != 0;
   if (!printed) WriteLogMessage(LogLevel::Info, " %s", "标签打印标签页失败");
   tsc.closeport();
   page.lineCursorY = 0;
-  return printed ? 1 : 0;
+  return printed && everyLineSent ? 1 : 0;
 }
 
 }  // namespace tovira

@@ -33,10 +33,13 @@ bool PrintReceiptLine(ReceiptPort& port, const ReceiptApi& api, const PrinterSet
                   widthTimes, heightTimes);
   if (port.firstLinePending && !SetUpLineFormat(port, api)) return false;
 
+  // Only the text's result is judged; the line is fed whatever it was, as a printer that refused
+  // the text still holds its position.
   api.POS_S_SetAlignMode(0);
-  api.POS_S_TextOut(text, LineOriginX(settings.paperWidth), widthTimes, heightTimes, fontType, fontStyle);
+  const bool printed =
+      api.POS_S_TextOut(text, LineOriginX(settings.paperWidth), widthTimes, heightTimes, fontType, fontStyle) == 1001;
   api.POS_FeedLine();
-  return true;
+  return printed;
 }
 
 void PrintReceiptData(const ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings) {

@@ -10,8 +10,10 @@
 namespace tovira {
 
 // PrintDataLine: sets the line format up first when it is pending, then the alignment, the text at
-// the paper width's origin, and a line feed. False for a NULL text or when the line format setup
-// was refused (it then stays pending).
+// the paper width's origin, and a line feed. False for a NULL text, when the line format setup
+// was refused (it then stays pending, nothing is printed) or when the text output did not return
+// 1001 (the alignment, the text and the feed are all called all the same; the results of the
+// alignment and the feed are not judged).
 bool PrintReceiptLine(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings,
                       const char* text, int32_t fontType, int32_t fontStyle, int32_t widthTimes,
                       int32_t heightTimes);

@@ -81,6 +81,32 @@ TEST(TscPage, FailuresAreLoggedAndOnlyAPrintedLabelCountsAsPrinted) {
   }
 }
 
+// A line that tsclib refuses makes the page fail, but every line is still sent and the label is
+// still printed and the printer closed.
+TEST(TscPage, ARefusedLineFailsThePageAfterEveryLineIsSent) {
+  Scenario s;
+  s.Script("windowsfont", {1, 0, 1});
+  RunResult r = s.Run({"LoadAddress", LabelConfig().Call(), "TSCInit",
+                       R"(TSCWinPrintln 10 0 24 0 0 0 0 "宋体" "one" 0.0)",
+                       R"(TSCWinPrintln 10 0 24 0 0 0 0 "宋体" "two" 0.0)",
+                       R"(TSCWinPrintln 10 0 24 0 0 0 0 "宋体" "three" 0.0)", "TSCWinPrintPage", "TSCWinPrintPage"});
+  const std::vector<std::string> opening =
+      Lines({{kStartTsc}, PrinterNameLogs("LabelPrinter"), {R"(openport("LabelPrinter") = 1)"}, kSetupToClear});
+  const std::vector<std::string> closing = {R"(printlabel("1", "1") = 1)", "closeport() = 1"};
+  ExpectLines(PageJournal(r), Lines({opening,
+                                     {R"(windowsfont(10, 0, 24, 0, 0, 0, "宋体", "one") = 1)",
+                                      R"(windowsfont(10, 24, 24, 0, 0, 0, "宋体", "two") = 0)",
+                                      InfoLog("行打印失败"),
+                                      R"(windowsfont(10, 48, 24, 0, 0, 0, "宋体", "three") = 1)"},
+                                     closing,
+                                     opening,
+                                     {R"(windowsfont(10, 0, 24, 0, 0, 0, "宋体", "one") = 1)",
+                                      R"(windowsfont(10, 24, 24, 0, 0, 0, "宋体", "two") = 1)",
+                                      R"(windowsfont(10, 48, 24, 0, 0, 0, "宋体", "three") = 1)"},
+                                     closing}));
+  ExpectLines(PageResults(r), {"TSCWinPrintPage = 0", "TSCWinPrintPage = 1"});
+}
+
 TEST(TscPage, TwoPagesWithoutTSCInitPrintTheSameLines) {
   Scenario s;
   RunResult r = s.Run({"LoadAddress", LabelConfig().Call(), "TSCInit", kLine, "TSCWinPrintPage",

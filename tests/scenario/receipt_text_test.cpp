@@ -78,6 +78,36 @@ TEST(PrintDataLine, RetriesAFailedSetupAtTheNextLine) {
   ExpectLines(After(r, "third"), LineEntries("three", "5, 0, 0, 1, 1", 10, "1, 1, 0, 0"));
 }
 
+// Only the text output is judged: a refused text makes the line false, yet the alignment, the text
+// and the feed are still all called; a refused alignment or feed leaves the line true.
+TEST(PrintDataLine, IsFalseWhenTheTextIsRefused) {
+  struct Case {
+    const char* what;
+    std::string entry;
+    int32_t refusal;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"text refused", "POS_S_TextOut", 0, "PrintDataLine = 0"},
+      {"text gives another code", "POS_S_TextOut", 1002, "PrintDataLine = 0"},
+      {"alignment refused", "POS_S_SetAlignMode", 0, "PrintDataLine = 1"},
+      {"feed refused", "POS_FeedLine", 0, "PrintDataLine = 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s;
+    s.Script(c.entry, {c.refusal, 1001});
+    RunResult r = s.Run({"LoadAddress", Config(1), "InItConfig", Mark("line"), "PrintDataLine \"a\" 0 0 1 1",
+                         "PrintDataLine \"b\" 0 0 1 1"});
+    ExpectLines(Starting(r.results, "PrintDataLine"), {c.result, "PrintDataLine = 1"});
+    std::vector<std::string> first = LineEntries("a", "1, 0, 0, 1, 1", 10, "1, 1, 0, 0");
+    for (std::string& entry : first) {
+      if (entry.rfind(c.entry + "(", 0) == 0) entry.replace(entry.rfind("1001"), 4, std::to_string(c.refusal));
+    }
+    ExpectLines(After(r, "line"), Lines({first, LineEntries("b", "1, 0, 0, 1, 1", 10, "1, 1, 0, 0")}));
+  }
+}
+
 TEST(PrintDataLine, PassesTextsAsTheyAre) {
   struct Case {
     const char* what;
