@@ -148,8 +148,8 @@ TEST(Printdemo, ConfiguresOpensTheReceiptPrinterAndPrintsTheSampleLabel) {
 TEST(Printdemo, SaysWhenTheLibraryBesideItCannotBeLoaded) {
   Scenario s;
   s.PlaceLibraryIn("cwd");
+  s.ExpectExitCode(1);
   RunResult r = s.RunProgram("printdemo", {});
-  EXPECT_NE(r.exitCode, 0);
   EXPECT_EQ(r.output.find("flag_load"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("tovira.dll could not be loaded from"), std::string::npos) << r.output;
 #ifndef _WIN32
@@ -163,8 +163,8 @@ TEST(Printdemo, SaysWhenTheLibraryBesideItCannotBeLoaded) {
 TEST(Printdemo, NamesTheEntriesTheLibraryLacks) {
   Scenario s;
   s.WriteFile("tovira.dll", s.ReadFile("Log.dll"));
+  s.ExpectExitCode(2);
   RunResult r = s.RunProgram("printdemo", {});
-  EXPECT_NE(r.exitCode, 0);
   ExpectLines(SplitLines(r.output),
               {"tovira.dll has no entry LoadAddress", "tovira.dll has no entry TSCInit",
                "tovira.dll has no entry TSCWinPrintln", "tovira.dll has no entry TSCWinPrintPage",

@@ -61,8 +61,8 @@ TEST(LogDll, WritesAMessageOfAnyLengthWhole) {
 
 TEST(LogDll, LineIsInTheFileWhenTheProcessIsKilledRightAfter) {
   Scenario s;
-  RunResult r = s.Run({"writelog 1 \"%s\" \"最后一行\"", "kill"});
-  EXPECT_NE(r.exitCode, 0);
+  s.ExpectExitCode(9);  // the code the host's kill ends with
+  s.Run({"writelog 1 \"%s\" \"最后一行\"", "kill"});
   ASSERT_EQ(s.LogFileLines().size(), 1u);
   EXPECT_EQ(s.LogFileLines()[0].substr(20), "INFO  最后一行");
 }

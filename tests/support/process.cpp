@@ -42,28 +42,37 @@ std::string Quote(const std::string& arg) {
 }  // namespace
 
 int RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-               const std::string& stdoutPath) {
+               const std::string& stdoutPath, const std::string& stderrPath) {
   std::string commandLine = Quote(program);
   for (const std::string& arg : args) commandLine += " " + Quote(arg);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out = ::CreateFileA(stdoutPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE err = ::CreateFileA(stderrPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   HANDLE in = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return -1;
+  auto closeAll = [&] {
+    for (HANDLE h : {out, err, in}) {
+      if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    }
+  };
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+    closeAll();
+    return -1;
+  }
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = out;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = err;
   PROCESS_INFORMATION process{};
   BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   cwd.c_str(), &startup, &process);
-  ::CloseHandle(out);
-  if (in != INVALID_HANDLE_VALUE) ::CloseHandle(in);
+  closeAll();
   if (!started) return -1;
 
   DWORD code = static_cast<DWORD>(-1);
@@ -86,7 +95,7 @@ void SetEnvironment(const std::string& name, const std::string& value) {
 #else
 
 int RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-               const std::string& stdoutPath) {
+               const std::string& stdoutPath, const std::string& stderrPath) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -96,10 +105,13 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
   if (child < 0) return -1;
   if (child == 0) {
     int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || in < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    if (out < 0 || err < 0 || in < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
     ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
     ::dup2(in, STDIN_FILENO);
+    for (int fd : {out, err, in}) ::close(fd);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

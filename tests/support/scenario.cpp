@@ -47,6 +47,12 @@ std::string Printable(const std::string& line) {
   return out;
 }
 
+// AddressSanitizer, LeakSanitizer and ThreadSanitizer head their reports "...Sanitizer: ...";
+// UndefinedBehaviorSanitizer writes "file:line:col: runtime error: ...".
+bool HoldsSanitizerReport(const std::string& errors) {
+  return errors.find("Sanitizer: ") != std::string::npos || errors.find(": runtime error: ") != std::string::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -144,26 +150,33 @@ void Scenario::Script(const std::string& entry, const std::vector<int32_t>& resu
   script_[entry] = results;
 }
 
-RunResult Scenario::Run(const std::vector<std::string>& calls) {
+std::string Scenario::ThreadCalls(const std::string& name, const std::vector<std::string>& calls) {
   std::string text;
   for (const std::string& call : calls) text += call + "\n";
-  WriteFile("calls.txt", text);
+  WriteFile(name + ".txt", text);
+  return name;
+}
+
+RunResult Scenario::Run(const std::vector<std::string>& calls, const char* callerFile, int callerLine) {
+  ThreadCalls("calls", calls);
   std::vector<std::string> args;
   if (!library_.empty()) args = {"--library", library_};
   args.push_back((fs::path(folder_) / "calls.txt").string());
-  return Execute((fs::path(folder_) / ExecutableName("scenario_host")).string(), args);
+  return Execute((fs::path(folder_) / ExecutableName("scenario_host")).string(), args, callerFile, callerLine);
 }
 
-RunResult Scenario::RunProgram(const std::string& program, const std::vector<std::string>& args) {
+RunResult Scenario::RunProgram(const std::string& program, const std::vector<std::string>& args, const char* callerFile,
+                               int callerLine) {
   // Products lie in bin/, test programs in tests/.
   fs::path source = fs::path(build_) / "bin" / ExecutableName(program);
   if (!fs::exists(source)) source = fs::path(build_) / "tests" / ExecutableName(program);
   fs::path copy = fs::path(folder_) / ExecutableName(program);
   if (!fs::exists(copy)) fs::copy_file(source, copy);
-  return Execute(copy.string(), args);
+  return Execute(copy.string(), args, callerFile, callerLine);
 }
 
-RunResult Scenario::Execute(const std::string& program, const std::vector<std::string>& args) {
+RunResult Scenario::Execute(const std::string& program, const std::vector<std::string>& args, const char* callerFile,
+                            int callerLine) {
   fs::path folder(folder_);
   std::string script;
   for (const auto& [entry, results] : script_) {
@@ -177,8 +190,15 @@ RunResult Scenario::Execute(const std::string& program, const std::vector<std::s
   SetEnvironment("TOVIRA_STANDIN_SCRIPT", (folder / "script.txt").string());
 
   RunResult r;
-  r.exitCode = RunProcess(program, args, (folder / "cwd").string(), (folder / "stdout.txt").string());
+  r.exitCode = RunProcess(program, args, (folder / "cwd").string(), (folder / "stdout.txt").string(),
+                          (folder / "stderr.txt").string());
   r.output = Slurp(folder / "stdout.txt");
+  r.errors = Slurp(folder / "stderr.txt");
+  if (r.exitCode != expectedExit_ || HoldsSanitizerReport(r.errors)) {
+    ADD_FAILURE_AT(callerFile, callerLine) << fs::path(program).filename().string() << " ended with exit code " << r.exitCode
+                               << ", expected " << expectedExit_ << "; its standard error:\n"
+                               << r.errors;
+  }
 #ifdef _WIN32
   // Undo the C runtime's text-mode translation of "\n" into "\r\n", so that the output reads as
   // the programs wrote it on either build.

@@ -13,6 +13,7 @@ namespace tovira::test {
 struct RunResult {
   int exitCode = -1;
   std::string output;                // the host's whole standard output, as the programs wrote it
+  std::string errors;                // its standard error (sanitizer reports land there)
   std::vector<std::string> results;  // one line per call: "LoadAddress = 1", "Initconfigini"
   std::vector<std::string> journal;  // every stand-in call and every WriteLog, in order
 
@@ -43,11 +44,21 @@ class Scenario {
   // Scripts the results of entry's successive calls; the last repeats.
   void Script(const std::string& entry, const std::vector<int32_t>& results);
 
+  // The exit code that the following runs must end with; 0 until a test says otherwise.
+  void ExpectExitCode(int code) { expectedExit_ = code; }
+
   // Runs the host with these call lines (see tests/host/scenario_host.cpp).
-  RunResult Run(const std::vector<std::string>& calls);
+  // Every run is judged at the caller's file and line: it fails when the program ended with another
+  // exit code than the expected one or wrote a sanitizer report to its standard error.
+  RunResult Run(const std::vector<std::string>& calls, const char* file = __builtin_FILE(),
+                int line = __builtin_LINE());
   // Copies a program of the build (name without extension, from bin/ or tests/) into the folder
   // and runs it.
-  RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+  RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+  // Writes calls into the file <name>.txt for a "parallel" call line of the host, and returns name.
+  std::string ThreadCalls(const std::string& name, const std::vector<std::string>& calls);
 
   // Today's log file of Log.dll in the folder, and its lines without line ends.
   std::string LogFileName() const;
@@ -55,12 +66,13 @@ class Scenario {
   std::vector<std::string> LogFileLines() const;
 
  private:
-  RunResult Execute(const std::string& program, const std::vector<std::string>& args);
+  RunResult Execute(const std::string& program, const std::vector<std::string>& args, const char* file, int line);
 
   std::string build_;   // the build folder
   std::string folder_;  // this scenario's folder
   std::string library_; // where the host loads tovira.dll from, empty: beside itself
   std::map<std::string, std::vector<int32_t>> script_;
+  int expectedExit_ = 0;
 };
 
 // Compares two sequences of lines; on a difference reports the first one with both sides, at the
