@@ -1,6 +1,12 @@
 // The fourteen exports of tovira.dll. Each is a thin cdecl entry that hands the call to the
 // subsystem doing the work and returns its result; no exception leaves an export (a failure to get
 // memory ends the call with the export's failure value).
+//
+// Every export but Print2dData (which touches nothing) runs under one process-wide lock, so calls
+// from several host threads run one after another: a label page and a receipt line never mix their
+// vendor calls, and Unloaddll waits for a call in progress instead of releasing the libraries under
+// it. No export calls another (Add reaches the loading and the port opening as plain functions), so
+// the lock is never taken twice by one thread; DllMain never takes it.
 #define TOVIRA_BUILDING
 #include "tovira.h"
 
@@ -14,14 +20,21 @@
 #include "receipt/receipt_port.h"
 #include "receipt/receipt_text.h"
 
+#include <mutex>
+
 using namespace tovira;
 
 namespace {
 
-// Runs an export's work, turning any exception into the export's failure value.
+// Constant-initialised, so it is usable from the first call whatever the order of static set-up.
+std::mutex g_exportLock;
+
+// Runs an export's work under the export lock, turning any exception (a lock that cannot be taken
+// included) into the export's failure value.
 template <typename Result, typename Work>
 Result Guarded(Result failure, Work work) noexcept {
   try {
+    std::lock_guard<std::mutex> lock(g_exportLock);
     return work();
   } catch (...) {
     return failure;
@@ -31,6 +44,7 @@ Result Guarded(Result failure, Work work) noexcept {
 template <typename Work>
 void Guarded(Work work) noexcept {
   try {
+    std::lock_guard<std::mutex> lock(g_exportLock);
     work();
   } catch (...) {
   }

@@ -8,6 +8,15 @@
  * label calls in any order, and Unloaddll last. A printing export used before a successful
  * LoadAddress, or after Unloaddll, returns its failure value without touching a printer library.
  *
+ * Threads: a host may call the exports from several threads. Each call runs whole before the next
+ * begins (one lock serialises them all), so a label page built in one thread and receipt lines
+ * printed in another never mix, and an Unloaddll waits for a call in progress; a call made after
+ * Unloaddll returns its failure value. The order still matters: the calls of every thread together
+ * make one sequence from LoadAddress to Unloaddll, and one label page is shared by all threads, so
+ * pages built in two threads at once mix their lines. A call blocks while another thread's call is
+ * in the printer libraries. The host must not unload tovira.dll itself (FreeLibrary) while any of
+ * its threads may still be inside a call.
+ *
  * Hosts that link at build time use the import library; hosts that bind at run time can take the
  * types from these declarations, for example decltype(&TSCWinPrintln).
  */

@@ -9,10 +9,15 @@
 //   ordinal N NAME          whether ordinal N is the same entry as NAME (Windows)
 //   writelog L "fmt" ...    calls Log.dll's WriteLog directly with %d/%s arguments
 //   writers T N             T threads each write N numbered lines through WriteLog at once
+//   parallel NAME...        runs the call lines of each file NAME.txt (beside the calls file) on a
+//                           thread of its own, all started at once; their lines read
+//                           "=> NAME: <call> = <result>"; returns when every thread has finished
+//   sleep MS                waits MS milliseconds
 //   makefile NAME           writes a small file NAME beside the host executable
 //   kill                    ends the process at once, as a crash would
 #include "tovira.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +121,192 @@ void Say(const std::string& line) {
   ::_exit(9);
 }
 
+// The library and its exports, bound by name; an export the library lacks stays null.
+struct Exports {
+  tovira::platform::ModuleHandle library = nullptr;
+#define TOVIRA_HOST_EXPORTS(X) \
+  X(LoadAddress) X(InItConfig) X(PrintData) X(Unloaddll) X(Initconfigini) X(Add) X(PrintDataLine) \
+  X(PrintBarCode) X(PrintQRCode) X(FreeLine) X(TSCWinPrintln) X(TSCWinPrintPage) X(TSCInit)
+#define TOVIRA_HOST_FIELD(name) decltype(&::name) name = nullptr;
+  TOVIRA_HOST_EXPORTS(TOVIRA_HOST_FIELD)
+#undef TOVIRA_HOST_FIELD
+  // Print2dData takes any argument list: bound once, called through cdecl types of every arity used.
+  void* print2dData = nullptr;
+
+  explicit Exports(tovira::platform::ModuleHandle module) : library(module) {
+    auto bind = [module](auto& entry, const char* name) {
+      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(tovira::platform::ResolveEntry(module, name));
+    };
+#define TOVIRA_HOST_BIND(name) bind(name, #name);
+    TOVIRA_HOST_EXPORTS(TOVIRA_HOST_BIND)
+#undef TOVIRA_HOST_BIND
+#undef TOVIRA_HOST_EXPORTS
+    print2dData = tovira::platform::ResolveEntry(module, "Print2dData");
+  }
+};
+
+void RunCallFile(const Exports& x, const std::string& callsFolder, const std::string& path, const std::string& tag);
+
+// Runs the call files NAME.txt of callsFolder at once, one thread each, and waits for them all. The
+// threads start their first call together, so that their calls meet inside the library.
+void RunInParallel(const Exports& x, const std::string& callsFolder, const std::vector<std::string>& names) {
+  std::atomic<size_t> waiting{names.size()};
+  std::vector<std::thread> threads;
+  for (const std::string& name : names) {
+    threads.emplace_back([&x, &callsFolder, &waiting, name] {
+      waiting.fetch_sub(1);
+      while (waiting.load() != 0) std::this_thread::yield();
+      RunCallFile(x, callsFolder, callsFolder + name + ".txt", name + ": ");
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Runs one call line; every line it reports starts with tag.
+void RunCall(const Exports& x, const std::string& callsFolder, const std::string& line, const std::string& tag) {
+  std::vector<Token> t = Tokenize(line);
+  if (t.empty()) return;
+  const std::string& name = t[0].text;
+  std::string call = name;
+  auto say = [&tag](const std::string& text) { Say(tag + text); };
+  auto missing = [&] { say(call + " missing"); };
+  auto result = [&](long long r) { say(call + " = " + std::to_string(r)); };
+
+  if (name == "LoadAddress") {
+    if (!x.LoadAddress) { missing(); return; }
+    result(x.LoadAddress());
+  } else if (name == "InItConfig") {
+    if (!x.InItConfig) { missing(); return; }
+    result(x.InItConfig());
+  } else if (name == "PrintData") {
+    if (!x.PrintData) { missing(); return; }
+    x.PrintData();
+    say(call);
+  } else if (name == "Print2dData") {
+    if (!x.print2dData) { missing(); return; }
+    using F0 = void(TOVIRA_CALL*)();
+    using F3 = void(TOVIRA_CALL*)(int, int, int);
+    using F6 = void(TOVIRA_CALL*)(const char*, int, double, int, int, int);
+    if (t.size() == 1) {
+      reinterpret_cast<F0>(x.print2dData)();
+    } else if (t.size() <= 4) {
+      reinterpret_cast<F3>(x.print2dData)(Int(t, 1), Int(t, 2), Int(t, 3));
+    } else {
+      reinterpret_cast<F6>(x.print2dData)(Str(t, 1), Int(t, 2), Double(t, 3), Int(t, 4), Int(t, 5),
+                                        Int(t, 6));
+    }
+    say(call);
+  } else if (name == "Unloaddll") {
+    if (!x.Unloaddll) { missing(); return; }
+    result(x.Unloaddll());
+  } else if (name == "Initconfigini") {
+    if (!x.Initconfigini) { missing(); return; }
+    x.Initconfigini(Str(t, 1));
+    say(call);
+  } else if (name == "Add") {
+    if (!x.Add) { missing(); return; }
+    result(x.Add(Int(t, 1), Int(t, 2)));
+  } else if (name == "PrintDataLine") {
+    if (!x.PrintDataLine) { missing(); return; }
+    result(x.PrintDataLine(Str(t, 1), Int(t, 2), Int(t, 3), Int(t, 4), Int(t, 5)));
+  } else if (name == "PrintBarCode") {
+    if (!x.PrintBarCode) { missing(); return; }
+    result(x.PrintBarCode(Str(t, 1), Int(t, 2), Int(t, 3), Int(t, 4), Int(t, 5), Int(t, 6), Int(t, 7)));
+  } else if (name == "PrintQRCode") {
+    if (!x.PrintQRCode) { missing(); return; }
+    result(x.PrintQRCode(Str(t, 1), Int(t, 2), Int(t, 3), Int(t, 4)));
+  } else if (name == "FreeLine") {
+    if (!x.FreeLine) { missing(); return; }
+    result(x.FreeLine());
+  } else if (name == "TSCWinPrintln") {
+    if (!x.TSCWinPrintln) { missing(); return; }
+    result(x.TSCWinPrintln(Int(t, 1), Int(t, 2), Int(t, 3), Int(t, 4), Int(t, 5), Int(t, 6), Int(t, 7),
+                         Str(t, 8), Str(t, 9), Double(t, 10)));
+  } else if (name == "TSCWinPrintPage") {
+    if (!x.TSCWinPrintPage) { missing(); return; }
+    result(x.TSCWinPrintPage());
+  } else if (name == "TSCInit") {
+    if (!x.TSCInit) { missing(); return; }
+    result(x.TSCInit());
+  } else if (name == "lookup") {
+    call += " " + t[1].text;
+    say(call + (tovira::platform::ResolveEntry(x.library, Str(t, 1)) ? " = found" : " = missing"));
+  } else if (name == "loaded") {
+    call += " " + t[1].text;
+#ifdef _WIN32
+    bool isLoaded = ::GetModuleHandleA(Str(t, 1)) != nullptr;
+#else
+    void* handle = ::dlopen(BesideHost(t[1].text).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    bool isLoaded = handle != nullptr;
+    if (handle != nullptr) ::dlclose(handle);
+#endif
+    say(call + (isLoaded ? " = yes" : " = no"));
+  } else if (name == "ordinal") {
+    call += " " + t[1].text + " " + t[2].text;
+#ifdef _WIN32
+    FARPROC byOrdinal = ::GetProcAddress(static_cast<HMODULE>(x.library),
+                                         MAKEINTRESOURCEA(static_cast<WORD>(Int(t, 1))));
+    FARPROC byName = ::GetProcAddress(static_cast<HMODULE>(x.library), Str(t, 2));
+    say(call + (byOrdinal && byOrdinal == byName ? " = same" : " = different"));
+#else
+    say(call + " = unsupported");
+#endif
+  } else if (name == "writelog" || name == "writers") {
+    tovira::platform::ModuleHandle log = tovira::platform::OpenLibrary("Log.dll");
+    auto writeLog = reinterpret_cast<tovira::WriteLogEntry>(tovira::platform::ResolveEntry(log, "WriteLog"));
+    if (!writeLog) { missing(); return; }
+    if (name == "writelog") {
+      // Arguments after the format: none, a string, a number, a string and a number, or two strings.
+      const char* format = Str(t, 2);
+      std::vector<Token> a(t.begin() + 3, t.end());
+      if (a.empty()) {
+        writeLog(Int(t, 1), format);
+      } else if (a.size() == 1 && a[0].kind == Token::Text) {
+        writeLog(Int(t, 1), format, a[0].text.c_str());
+      } else if (a.size() == 1) {
+        writeLog(Int(t, 1), format, Int(a, 0));
+      } else if (a.size() == 2 && a[1].kind == Token::Number) {
+        writeLog(Int(t, 1), format, a[0].text.c_str(), Int(a, 1));
+      } else {
+        writeLog(Int(t, 1), format, Str(a, 0), Str(a, 1));
+      }
+      say(call);
+    } else {
+      int threads = Int(t, 1), lines = Int(t, 2);
+      std::vector<std::thread> writers;
+      for (int w = 0; w < threads; ++w) {
+        writers.emplace_back([writeLog, w, lines] {
+          for (int n = 0; n < lines; ++n) writeLog(1, "writer %d line %d %s", w, n, "0123456789abcdefghijklmnopqrstuvwxyz");
+        });
+      }
+      for (std::thread& writer : writers) writer.join();
+      say(call);
+    }
+  } else if (name == "parallel") {
+    std::vector<std::string> names;
+    for (size_t i = 1; i < t.size(); ++i) names.push_back(t[i].text);
+    RunInParallel(x, callsFolder, names);
+    say(call);
+  } else if (name == "sleep") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Int(t, 1)));
+    say(call);
+  } else if (name == "makefile") {
+    call += " " + t[1].text;
+    std::ofstream(BesideHost(t[1].text), std::ios::binary) << "made during the run\n";
+    say(call);
+  } else if (name == "kill") {
+    KillNow();
+  } else {
+    say(call + " unknown");
+  }
+}
+
+void RunCallFile(const Exports& x, const std::string& callsFolder, const std::string& path, const std::string& tag) {
+  std::ifstream calls(path, std::ios::binary);
+  std::string line;
+  while (std::getline(calls, line)) RunCall(x, callsFolder, line, tag);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,159 +328,9 @@ int main(int argc, char** argv) {
     Say("load " + libraryPath + " failed");
     return 2;
   }
-  auto bind = [library](auto& entry, const char* name) {
-    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(
-        tovira::platform::ResolveEntry(library, name));
-  };
-#define TOVIRA_HOST_EXPORT(name) \
-  decltype(&::name) name = nullptr; \
-  bind(name, #name);
-  TOVIRA_HOST_EXPORT(LoadAddress)
-  TOVIRA_HOST_EXPORT(InItConfig)
-  TOVIRA_HOST_EXPORT(PrintData)
-  TOVIRA_HOST_EXPORT(Unloaddll)
-  TOVIRA_HOST_EXPORT(Initconfigini)
-  TOVIRA_HOST_EXPORT(Add)
-  TOVIRA_HOST_EXPORT(PrintDataLine)
-  TOVIRA_HOST_EXPORT(PrintBarCode)
-  TOVIRA_HOST_EXPORT(PrintQRCode)
-  TOVIRA_HOST_EXPORT(FreeLine)
-  TOVIRA_HOST_EXPORT(TSCWinPrintln)
-  TOVIRA_HOST_EXPORT(TSCWinPrintPage)
-  TOVIRA_HOST_EXPORT(TSCInit)
-#undef TOVIRA_HOST_EXPORT
-  // Print2dData takes any argument list: bound once, called through cdecl types of every arity used.
-  void* print2dData = tovira::platform::ResolveEntry(library, "Print2dData");
-
-  std::ifstream calls(callsPath, std::ios::binary);
-  std::string line;
-  while (std::getline(calls, line)) {
-    std::vector<Token> t = Tokenize(line);
-    if (t.empty()) continue;
-    const std::string& name = t[0].text;
-    std::string call = name;
-    auto missing = [&] { Say(call + " missing"); };
-    auto result = [&](long long r) { Say(call + " = " + std::to_string(r)); };
-
-    if (name == "LoadAddress") {
-      if (!LoadAddress) { missing(); continue; }
-      result(LoadAddress());
-    } else if (name == "InItConfig") {
-      if (!InItConfig) { missing(); continue; }
-      result(InItConfig());
-    } else if (name == "PrintData") {
-      if (!PrintData) { missing(); continue; }
-      PrintData();
-      Say(call);
-    } else if (name == "Print2dData") {
-      if (!print2dData) { missing(); continue; }
-      using F0 = void(TOVIRA_CALL*)();
-      using F3 = void(TOVIRA_CALL*)(int, int, int);
-      using F6 = void(TOVIRA_CALL*)(const char*, int, double, int, int, int);
-      if (t.size() == 1) {
-        reinterpret_cast<F0>(print2dData)();
-      } else if (t.size() <= 4) {
-        reinterpret_cast<F3>(print2dData)(Int(t, 1), Int(t, 2), Int(t, 3));
-      } else {
-        reinterpret_cast<F6>(print2dData)(Str(t, 1), Int(t, 2), Double(t, 3), Int(t, 4), Int(t, 5),
-                                          Int(t, 6));
-      }
-      Say(call);
-    } else if (name == "Unloaddll") {
-      if (!Unloaddll) { missing(); continue; }
-      result(Unloaddll());
-    } else if (name == "Initconfigini") {
-      if (!Initconfigini) { missing(); continue; }
-      Initconfigini(Str(t, 1));
-      Say(call);
-    } else if (name == "Add") {
-      if (!Add) { missing(); continue; }
-      result(Add(Int(t, 1), Int(t, 2)));
-    } else if (name == "PrintDataLine") {
-      if (!PrintDataLine) { missing(); continue; }
-      result(PrintDataLine(Str(t, 1), Int(t, 2), Int(t, 3), Int(t, 4), Int(t, 5)));
-    } else if (name == "PrintBarCode") {
-      if (!PrintBarCode) { missing(); continue; }
-      result(PrintBarCode(Str(t, 1), Int(t, 2), Int(t, 3), Int(t, 4), Int(t, 5), Int(t, 6), Int(t, 7)));
-    } else if (name == "PrintQRCode") {
-      if (!PrintQRCode) { missing(); continue; }
-      result(PrintQRCode(Str(t, 1), Int(t, 2), Int(t, 3), Int(t, 4)));
-    } else if (name == "FreeLine") {
-      if (!FreeLine) { missing(); continue; }
-      result(FreeLine());
-    } else if (name == "TSCWinPrintln") {
-      if (!TSCWinPrintln) { missing(); continue; }
-      result(TSCWinPrintln(Int(t, 1), Int(t, 2), Int(t, 3), Int(t, 4), Int(t, 5), Int(t, 6), Int(t, 7),
-                           Str(t, 8), Str(t, 9), Double(t, 10)));
-    } else if (name == "TSCWinPrintPage") {
-      if (!TSCWinPrintPage) { missing(); continue; }
-      result(TSCWinPrintPage());
-    } else if (name == "TSCInit") {
-      if (!TSCInit) { missing(); continue; }
-      result(TSCInit());
-    } else if (name == "lookup") {
-      call += " " + t[1].text;
-      Say(call + (tovira::platform::ResolveEntry(library, Str(t, 1)) ? " = found" : " = missing"));
-    } else if (name == "loaded") {
-      call += " " + t[1].text;
-#ifdef _WIN32
-      bool isLoaded = ::GetModuleHandleA(Str(t, 1)) != nullptr;
-#else
-      void* handle = ::dlopen(BesideHost(t[1].text).c_str(), RTLD_NOW | RTLD_NOLOAD);
-      bool isLoaded = handle != nullptr;
-      if (handle != nullptr) ::dlclose(handle);
-#endif
-      Say(call + (isLoaded ? " = yes" : " = no"));
-    } else if (name == "ordinal") {
-      call += " " + t[1].text + " " + t[2].text;
-#ifdef _WIN32
-      FARPROC byOrdinal = ::GetProcAddress(static_cast<HMODULE>(library),
-                                           MAKEINTRESOURCEA(static_cast<WORD>(Int(t, 1))));
-      FARPROC byName = ::GetProcAddress(static_cast<HMODULE>(library), Str(t, 2));
-      Say(call + (byOrdinal && byOrdinal == byName ? " = same" : " = different"));
-#else
-      Say(call + " = unsupported");
-#endif
-    } else if (name == "writelog" || name == "writers") {
-      tovira::platform::ModuleHandle log = tovira::platform::OpenLibrary("Log.dll");
-      auto writeLog = reinterpret_cast<tovira::WriteLogEntry>(tovira::platform::ResolveEntry(log, "WriteLog"));
-      if (!writeLog) { missing(); continue; }
-      if (name == "writelog") {
-        // Arguments after the format: none, a string, a number, a string and a number, or two strings.
-        const char* format = Str(t, 2);
-        std::vector<Token> a(t.begin() + 3, t.end());
-        if (a.empty()) {
-          writeLog(Int(t, 1), format);
-        } else if (a.size() == 1 && a[0].kind == Token::Text) {
-          writeLog(Int(t, 1), format, a[0].text.c_str());
-        } else if (a.size() == 1) {
-          writeLog(Int(t, 1), format, Int(a, 0));
-        } else if (a.size() == 2 && a[1].kind == Token::Number) {
-          writeLog(Int(t, 1), format, a[0].text.c_str(), Int(a, 1));
-        } else {
-          writeLog(Int(t, 1), format, Str(a, 0), Str(a, 1));
-        }
-        Say(call);
-      } else {
-        int threads = Int(t, 1), lines = Int(t, 2);
-        std::vector<std::thread> writers;
-        for (int w = 0; w < threads; ++w) {
-          writers.emplace_back([writeLog, w, lines] {
-            for (int n = 0; n < lines; ++n) writeLog(1, "writer %d line %d %s", w, n, "0123456789abcdefghijklmnopqrstuvwxyz");
-          });
-        }
-        for (std::thread& writer : writers) writer.join();
-        Say(call);
-      }
-    } else if (name == "makefile") {
-      call += " " + t[1].text;
-      std::ofstream(BesideHost(t[1].text), std::ios::binary) << "made during the run\n";
-      Say(call);
-    } else if (name == "kill") {
-      KillNow();
-    } else {
-      Say(call + " unknown");
-    }
-  }
+  const Exports exports(library);
+  // The folder of the calls file, with its separator: where the files of "parallel" lie.
+  const std::string callsFolder = callsPath.substr(0, callsPath.find_last_of("/\\") + 1);
+  RunCallFile(exports, callsFolder, callsPath, "");
   return 0;
 }
