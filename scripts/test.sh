@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds both builds from scratch-safe presets and runs every test of each: the win32 deliverable
-# under Wine, then the native build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds every build from scratch-safe presets and runs every test of each: the win32 deliverable
+# under Wine, the native build with AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# native build with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 status=0
-for preset in win32 native; do
+for preset in win32 native tsan; do
   echo "=== $preset build"
   cmake --preset "$preset"
   cmake --build --preset "$preset"
