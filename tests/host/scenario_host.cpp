@@ -13,6 +13,7 @@
 //                           thread of its own, all started at once; their lines read
 //                           "=> NAME: <call> = <result>"; returns when every thread has finished
 //   sleep MS                waits MS milliseconds
+//   complain "TEXT"         writes TEXT and a line end to standard error
 //   makefile NAME           writes a small file NAME beside the host executable
 //   kill                    ends the process at once, as a crash would
 #include "tovira.h"
@@ -289,6 +290,10 @@ void RunCall(const Exports& x, const std::string& callsFolder, const std::string
     say(call);
   } else if (name == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(Int(t, 1)));
+    say(call);
+  } else if (name == "complain") {
+    std::fprintf(stderr, "%s\n", Str(t, 1) != nullptr ? Str(t, 1) : "");
+    std::fflush(stderr);
     say(call);
   } else if (name == "makefile") {
     call += " " + t[1].text;
