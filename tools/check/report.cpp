@@ -95,6 +95,14 @@ Json& Json::Set(const std::string& name, Json value) {
   return members_.back().second;
 }
 
+const Json* Json::Find(const std::string& name) const {
+  if (kind_ != Kind::Object) return nullptr;
+  for (const auto& [member, value] : members_) {
+    if (member == name) return &value;
+  }
+  return nullptr;
+}
+
 std::string Json::Serialize() const {
   std::string out;
   Write(out, 0);

@@ -19,10 +19,13 @@ class Json {
   enum class Kind { Null, Bool, Integer, Text, Array, Object };
   Json() = default;
   Json(bool value) : kind_(Kind::Bool), integer_(value) {}
+  // Every integer type, so no call is ambiguous on either build.
   Json(int value) : kind_(Kind::Integer), integer_(value) {}
-  Json(int64_t value) : kind_(Kind::Integer), integer_(value) {}
-  Json(uint32_t value) : kind_(Kind::Integer), integer_(value) {}
-  Json(size_t value) : kind_(Kind::Integer), integer_(static_cast<int64_t>(value)) {}
+  Json(long value) : kind_(Kind::Integer), integer_(value) {}
+  Json(long long value) : kind_(Kind::Integer), integer_(value) {}
+  Json(unsigned value) : kind_(Kind::Integer), integer_(value) {}
+  Json(unsigned long value) : kind_(Kind::Integer), integer_(static_cast<int64_t>(value)) {}
+  Json(unsigned long long value) : kind_(Kind::Integer), integer_(static_cast<int64_t>(value)) {}
   Json(std::string value) : kind_(Kind::Text), text_(std::move(value)) {}
   Json(const char* value) : kind_(Kind::Text), text_(value) {}
   static Json Array() { Json j; j.kind_ = Kind::Array; return j; }
@@ -32,6 +35,8 @@ class Json {
   Json& Add(Json value);                           // appends to an array
   Json& Set(const std::string& name, Json value);  // adds a member to an object
   std::string Serialize() const;
+  // The member of an object by name, or nullptr.
+  const Json* Find(const std::string& name) const;
 
  private:
   void Write(std::string& out, int indent) const;
