@@ -1,6 +1,7 @@
 // --print-test: tovira.dll driven through the whole calling order, as a host would, with the
 // configuration under check. What the library writes to standard output is caught and shown.
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <string>
 
@@ -69,7 +70,11 @@ Section RunPrintTest(const fs::path& folder, const std::string& config) {
     return section;
   }
 
-  const fs::path captured = fs::temp_directory_path() / ("tovira-check-output-" + std::to_string(platform::CurrentTime()) + ".txt");
+  // A name of its own for this run: several checks may run at once.
+  const int64_t tick = platform::CurrentTime();
+  std::error_code noTemp;
+  const fs::path captured = fs::temp_directory_path(noTemp) / ("tovira-check-output-" + std::to_string(tick) + "-" +
+                                                               std::to_string(std::random_device{}()) + ".txt");
   const bool capturing = BeginCapture(captured);
   // Every call is made even after a failure: the exports answer with their failure value then,
   // and Unloaddll must run to release what was loaded.
@@ -82,7 +87,9 @@ Section RunPrintTest(const fs::path& folder, const std::string& config) {
   const int page = e.tscWinPrintPage();
   const bool unloaded = e.unloaddll();
   if (capturing) EndCapture();
-  ReleaseUsed(library);
+  // tovira.dll stays loaded until the process ends, as in a host: Unloaddll has released what it
+  // loaded, and unmapping the library now would leave the printer libraries' own process-wide
+  // state without an owner.
 
   Result(section, calls, "LoadAddress()", loaded, loaded);
   section.Add(Severity::Ok, "print-test-call", Say(u8"Initconfigini(配置字符串)", u8"Initconfigini(configuration string)"));
