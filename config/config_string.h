@@ -7,17 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "facade/state.h"
+#include "config/printer_settings.h"
 
 namespace tovira {
 
 // Cuts text at any of the delimiter characters. Runs of delimiters count as one, delimiters at
 // either end are ignored, so no piece is ever empty; pieces are not trimmed.
 std::vector<std::string> SplitText(std::string_view text, std::string_view delimiters);
-
-// Reads a decimal integer the strtol way: leading white space, an optional sign, the digits up to
-// the first other character; 0 without digits; saturated at the signed 32-bit limits.
-int32_t ReadLeadingInt32(std::string_view text);
 
 // The nineteen settings in the order of their positions in the string: the name of each, and the
 // member it fills, a text or an integer (the other one is null).

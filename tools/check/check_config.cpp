@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/decimal.h"
 #include "config/config_string.h"
 #include "tools/check/checks.h"
 #include "tools/check/system.h"

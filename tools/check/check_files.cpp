@@ -30,9 +30,9 @@ std::string LogName(const std::tm& day) {
 
 Section CheckSerialSettings(const fs::path& folder) {
   Section section{"serial", Say(u8"串口设置（printer.ini，节 COMDEF）", u8"Serial settings (printer.ini, section COMDEF)")};
-  const std::string native = NativePath(folder);
-  char iniPath[256] = {};
-  if (!IniPathBesideExecutable(native + platform::kPathSeparator, platform::kPathSeparator, iniPath)) {
+  const std::string path = IniFilePath(NativePath(folder));
+  const char* iniPath = path.c_str();
+  if (path.empty()) {
     section.Add(Severity::Problem, "ini-path-too-long",
                 Say(u8"文件夹路径太长，printer.ini 的完整路径超过 255 个字符：库会当作没有这个文件（端口名为空，五个值为 -1）",
                     u8"the folder's path is too long for printer.ini's full path (255 characters): the library treats the file as missing (empty port name, five times -1)"));
@@ -54,7 +54,7 @@ Section CheckSerialSettings(const fs::path& folder) {
   section.Add(Severity::Ok, "ini-found", Say(u8"库会读取 {}", u8"the library reads {}", {shown}));
 
   Json& keys = section.data.Set("keys", Json::Array());
-  char port[100] = {};
+  char port[kSerialPortNameMaxBytes + 1] = {};
   size_t n = platform::ProfileString(kSection, "COM", kAbsent, port, sizeof port, iniPath);
   const bool comFound = std::strcmp(port, kAbsent) != 0;
   Json& com = keys.Add(Json::Object());
@@ -69,10 +69,10 @@ Section CheckSerialSettings(const fs::path& folder) {
     std::string full(1024, '\0');
     size_t whole = platform::ProfileString(kSection, "COM", "", full.data(), full.size(), iniPath);
     section.Add(Severity::Ok, "ini-key", Say(u8"COM = \"{}\"", u8"COM = \"{}\"", {GbkToUtf8(port)}));
-    if (whole > 99) {
+    if (whole > kSerialPortNameMaxBytes) {
       section.Add(Severity::Warning, "ini-com-cut",
-                  Say(u8"COM 的值有 {} 字节，库只取前 99 字节", u8"COM's value is {} bytes long; the library keeps its first 99",
-                      {std::to_string(whole)}));
+                  Say(u8"COM 的值有 {} 字节，库只取前 {} 字节", u8"COM's value is {} bytes long; the library keeps its first {}",
+                      {std::to_string(whole), std::to_string(kSerialPortNameMaxBytes)}));
     }
     com.Set("value", GbkToUtf8(port));
   }

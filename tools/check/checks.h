@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "facade/state.h"
+#include "config/printer_settings.h"
 #include "tools/check/report.h"
 
 namespace tovira::check {
