@@ -38,7 +38,11 @@ def expected_lines(name):
 
 
 def gbk_lines(data):
-    return data.decode("gbk", errors="backslashreplace").replace("\r\n", "\n").split("\n")
+    """The lines of GBK text without their line ends (carriage returns before them dropped too)."""
+    lines = data.decode("gbk", errors="backslashreplace").split("\n")
+    if lines[-1] == "":
+        lines.pop()
+    return [line.rstrip("\r") for line in lines]
 
 
 def compare(what, actual, expected, problems):
