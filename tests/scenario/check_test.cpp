@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/scenario.h"
+#include "tovira.h"
 
 namespace tovira::test {
 namespace {
@@ -171,6 +172,10 @@ TEST(ToviraCheck, ReportsAsJson) {
                  "json");
   EXPECT_EQ(ReportedSetting(r.output, "labelPrinterName"), "\"Gprinter 2120TF\"");
   EXPECT_EQ(ReportedSetting(r.output, "portType"), "4");
+#ifdef _WIN32
+  // The version resource of the tovira.dll beside it, the product's own version.
+  ExpectMentions(r, {"\"version\": \"" TOVIRA_VERSION_STRING ".0\""}, "json");
+#endif
 }
 
 #ifndef _WIN32
