@@ -26,6 +26,7 @@
 #endif
 
 #include "binding/entry_tables.h"
+#include "logging/log_sink.h"
 #include "platform/platform.h"
 #include "tovira.h"
 
@@ -87,8 +88,8 @@ struct Facade {
   ~Facade() { unloaddll(); }
 };
 
-tovira::vendor::WriteLog_fn LoadWriteLog() {
-  tovira::vendor::WriteLog_fn writeLog = nullptr;
+tovira::WriteLogEntry LoadWriteLog() {
+  tovira::WriteLogEntry writeLog = nullptr;
   Bind(tovira::platform::OpenLibrary(BesideMe("Log.dll").c_str()), "WriteLog", writeLog);
   return writeLog;
 }
@@ -177,7 +178,7 @@ int BenchFacade() {
   Bind(posdll, "POS_S_SetAlignMode", setAlignMode);
   Bind(posdll, "POS_S_TextOut", textOut);
   Bind(posdll, "POS_FeedLine", feedLine);
-  tovira::vendor::WriteLog_fn writeLog = LoadWriteLog();
+  tovira::WriteLogEntry writeLog = LoadWriteLog();
   facade.printDataLine(kReceiptText, 0, 0, 1, 1);  // the line format is set up once
 
   // What PrintDataLine calls for one line: its two log messages and three receipt entries.
@@ -201,7 +202,7 @@ int BenchFacade() {
 }
 
 int BenchLog() {
-  tovira::vendor::WriteLog_fn writeLog = LoadWriteLog();
+  tovira::WriteLogEntry writeLog = LoadWriteLog();
   const std::string text = std::string("\xbd\xd3\xca\xdc\xb5\xbd\xb5\xc4\xca\xfd\xbe\xdd\xca\xc7: ") + kReceiptText;
   const std::string line = LogLine(text);
   BareFile bare(BesideMe("bare.txt"));

@@ -1,8 +1,8 @@
 #include "config/config_string.h"
 
 #include <cstdio>
-#include <limits>
 
+#include "common/decimal.h"
 #include "logging/log_sink.h"
 
 namespace tovira {
@@ -20,23 +20,6 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view delim
     start = text.find_first_not_of(delimiters, end);
   }
   return pieces;
-}
-
-int32_t ReadLeadingInt32(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // Accumulate the magnitude in 64 bits and stop growing once it is past the 32-bit range.
-  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  int64_t magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > kLimit) magnitude = kLimit;
-  }
-  int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(value);  // -2^31 at the lowest
 }
 
 PrinterSettings DefaultPrinterSettings() {

@@ -6,17 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "facade/state.h"
+#include "config/printer_settings.h"
 
 namespace tovira {
 
 // Cuts text at any of the delimiter characters. Runs of delimiters count as one, delimiters at
 // either end are ignored, so no piece is ever empty; pieces are not trimmed.
 std::vector<std::string> SplitText(std::string_view text, std::string_view delimiters);
-
-// Reads a decimal integer the strtol way: leading white space, an optional sign, the digits up to
-// the first other character; 0 without digits; saturated at the signed 32-bit limits.
-int32_t ReadLeadingInt32(std::string_view text);
 
 // Stores the pieces of config into settings by position. A twentieth or later piece resets every
 // field to its default. Logs the text and writes the piece count (and the label printer name) to

@@ -27,7 +27,7 @@
 #include <mutex>
 #include <string>
 
-#include "binding/vendor_call.h"
+#include "platform/calling_convention.h"
 #include "platform/platform.h"
 #include "standins/log_file.h"
 #include "standins/log_format.h"
