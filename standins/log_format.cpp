@@ -87,8 +87,8 @@ Kind KindOf(const Conversion& c) {
 }
 
 // The conversion rebuilt for snprintf with the given length modifier, from its parsed parts only.
-void BuildSpec(const Conversion& c, const char* modifier, char (&spec)[48]) {
-  char* s = spec;
+void BuildConversionText(const Conversion& c, const char* modifier, char (&text)[48]) {
+  char* s = text;
   *s++ = '%';
   for (int i = 0; i < c.flagCount; ++i) *s++ = c.flags[i];
   s += c.width >= 0 ? std::snprintf(s, 8, "%d", c.width) : 0;
@@ -112,9 +112,9 @@ void AppendDecimal(std::string& out, unsigned long long value) {
 
 // snprintf of one bounded conversion with its value, appended to out.
 template <typename T>
-void AppendPrinted(std::string& out, const char* spec, T value) {
+void AppendPrinted(std::string& out, const char* conversionText, T value) {
   char buffer[kConversionRoom];
-  int n = std::snprintf(buffer, sizeof buffer, spec, value);
+  int n = std::snprintf(buffer, sizeof buffer, conversionText, value);
   if (n <= 0) return;
   out.append(buffer, static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1);
 }
@@ -182,7 +182,7 @@ void FormatLogMessage(std::string& out, const char* format, va_list args, std::s
     // ones (no argument is read).
     const bool asWritten = kind == Kind::Unknown || c.Oversized();
     if (asWritten) AppendEscaped(out, written.data(), written.size());
-    char spec[48];
+    char conversionText[48];
 
     switch (kind) {
       case Kind::Signed: {
@@ -201,8 +201,8 @@ void FormatLogMessage(std::string& out, const char* format, va_list args, std::s
         if (c.Plain()) {
           AppendDecimal(out, v);
         } else {
-          BuildSpec(c, "ll", spec);
-          AppendPrinted(out, spec, v);
+          BuildConversionText(c, "ll", conversionText);
+          AppendPrinted(out, conversionText, v);
         }
         break;
       }
@@ -226,8 +226,8 @@ void FormatLogMessage(std::string& out, const char* format, va_list args, std::s
         } else if (c.Plain() && c.conversion == 'u') {
           AppendDecimal(out, v);
         } else {
-          BuildSpec(c, "ll", spec);
-          AppendPrinted(out, spec, v);
+          BuildConversionText(c, "ll", conversionText);
+          AppendPrinted(out, conversionText, v);
         }
         break;
       }
@@ -258,8 +258,8 @@ void FormatLogMessage(std::string& out, const char* format, va_list args, std::s
           }
           break;
         }
-        BuildSpec(c, "", spec);
-        AppendPrinted(out, spec, v);
+        BuildConversionText(c, "", conversionText);
+        AppendPrinted(out, conversionText, v);
         if (journal != nullptr) *journal += ", " + out.substr(at);
         break;
       }
