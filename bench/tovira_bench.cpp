@@ -182,8 +182,11 @@ int BenchFacade() {
   facade.printDataLine(kReceiptText, 0, 0, 1, 1);  // the line format is set up once
 
   // What PrintDataLine calls for one line: its two log messages and three receipt entries.
+  // The text is read through a volatile pointer so that its length is measured at run time, as
+  // the facade must measure it, not folded by the compiler.
+  const char* volatile hostText = kReceiptText;
   auto direct = [&] {
-    const char* text = kReceiptText;
+    const char* text = hostText;
     writeLog(1, kReceivedFormat, text);
     writeLog(1, kLengthFormat, static_cast<int>(std::strlen(text)), 0, 0, 1, 1);
     setAlignMode(0);
