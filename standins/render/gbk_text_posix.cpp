@@ -6,27 +6,19 @@
 #include "standins/render/gbk_text.h"
 
 namespace tovira::render {
-namespace {
-
-// The library's one converter, closed when the library is unloaded: a stand-in is released with
-// FreeLibrary/dlclose long before the process ends, and must not leave the converter behind.
-struct GbkConverter {
-  iconv_t handle = iconv_open("UTF-32LE", "GBK");
-  GbkConverter() = default;
-  GbkConverter(const GbkConverter&) = delete;
-  GbkConverter& operator=(const GbkConverter&) = delete;
-  ~GbkConverter() {
-    if (handle != reinterpret_cast<iconv_t>(-1)) iconv_close(handle);
-  }
-};
-
-}  // namespace
 
 char32_t DecodeGbkPair(unsigned char lead, unsigned char trail) {
-  // iconv descriptors keep shift state, so calls take turns.
+  // One converter for the library; iconv descriptors keep shift state, so calls take turns. It is
+  // closed when the library is unloaded (Unloaddll releases the printer libraries mid-process).
+  struct Converter {
+    iconv_t descriptor = iconv_open("UTF-32LE", "GBK");
+    ~Converter() {
+      if (descriptor != reinterpret_cast<iconv_t>(-1)) iconv_close(descriptor);
+    }
+  };
   static std::mutex mutex;
-  static GbkConverter gbk;
-  const iconv_t converter = gbk.handle;
+  static Converter owned;
+  iconv_t converter = owned.descriptor;
   if (converter == reinterpret_cast<iconv_t>(-1)) return kReplacementCharacter;
 
   std::lock_guard<std::mutex> lock(mutex);

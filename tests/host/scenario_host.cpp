@@ -8,19 +8,25 @@
 //   loaded FILE             whether the library FILE ("POSDLL.dll") is loaded in this process
 //   ordinal N NAME          whether ordinal N is the same entry as NAME (Windows)
 //   writelog L "fmt" ...    calls Log.dll's WriteLog directly with %d/%s arguments
-//   writers T N             T threads each write N numbered lines through WriteLog at once
+//   writers T N [TAG]       T threads each write N numbered lines through WriteLog at once,
+//                           "writer TAGt line n ..."
 //   parallel NAME...        runs the call lines of each file NAME.txt (beside the calls file) on a
 //                           thread of its own, all started at once; their lines read
 //                           "=> NAME: <call> = <result>"; returns when every thread has finished
-//   sleep MS                waits MS milliseconds
 //   complain "TEXT"         writes TEXT and a line end to standard error
 //   makefile NAME           writes a small file NAME beside the host executable
+//   removefile NAME         deletes the file NAME beside the host executable
+//   movefile NAME NEW       renames the file NAME beside the host executable to NEW
+//   sleep MS                waits MS milliseconds
+//   filelimit BYTES|off     (POSIX) limits the size of the files the process writes, as a full
+//                           disk would (SIGXFSZ ignored, so a write past it is refused), or lifts it
 //   kill                    ends the process at once, as a crash would
 #include "tovira.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -33,6 +39,7 @@
 #else
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -274,10 +281,13 @@ void RunCall(const Exports& x, const std::string& callsFolder, const std::string
       say(call);
     } else {
       int threads = Int(t, 1), lines = Int(t, 2);
+      const std::string writerTag = t.size() > 3 ? t[3].text : "";
       std::vector<std::thread> writers;
       for (int w = 0; w < threads; ++w) {
-        writers.emplace_back([writeLog, w, lines] {
-          for (int n = 0; n < lines; ++n) writeLog(1, "writer %d line %d %s", w, n, "0123456789abcdefghijklmnopqrstuvwxyz");
+        writers.emplace_back([writeLog, w, lines, &writerTag] {
+          for (int n = 0; n < lines; ++n) {
+            writeLog(1, "writer %s%d line %d %s", writerTag.c_str(), w, n, "0123456789abcdefghijklmnopqrstuvwxyz");
+          }
         });
       }
       for (std::thread& writer : writers) writer.join();
@@ -288,9 +298,6 @@ void RunCall(const Exports& x, const std::string& callsFolder, const std::string
     for (size_t i = 1; i < t.size(); ++i) names.push_back(t[i].text);
     RunInParallel(x, callsFolder, names);
     say(call);
-  } else if (name == "sleep") {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Int(t, 1)));
-    say(call);
   } else if (name == "complain") {
     std::fprintf(stderr, "%s\n", Str(t, 1) != nullptr ? Str(t, 1) : "");
     std::fflush(stderr);
@@ -299,6 +306,34 @@ void RunCall(const Exports& x, const std::string& callsFolder, const std::string
     call += " " + t[1].text;
     std::ofstream(BesideHost(t[1].text), std::ios::binary) << "made during the run\n";
     say(call);
+  } else if (name == "removefile" || name == "movefile") {
+    call += " " + t[1].text;
+    std::error_code error;
+    if (name == "removefile") {
+      std::filesystem::remove(BesideHost(t[1].text), error);
+    } else {
+      call += " " + t[2].text;
+      std::filesystem::rename(BesideHost(t[1].text), BesideHost(t[2].text), error);
+    }
+    say(call + (error ? " = failed" : " = done"));
+  } else if (name == "sleep") {
+#ifdef _WIN32
+    ::Sleep(static_cast<DWORD>(Int(t, 1)));
+#else
+    ::usleep(static_cast<useconds_t>(Int(t, 1)) * 1000);
+#endif
+    say(call);
+  } else if (name == "filelimit") {
+    call += " " + t[1].text;
+#ifdef _WIN32
+    say(call + " = unsupported");
+#else
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = t[1].text == "off" ? limit.rlim_max : static_cast<rlim_t>(std::strtoull(Str(t, 1), nullptr, 10));
+    say(call + (::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? " = done" : " = failed"));
+#endif
   } else if (name == "kill") {
     KillNow();
   } else {
