@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "facade/state.h"
+#include "config/printer_settings.h"
 #include "label/line_list.h"
 
 namespace {
@@ -22,14 +22,17 @@ std::string MakeText(size_t bytes) {
 
 // Seconds for one TSCWinPrintln of text with wrapping, the best of repetitions runs.
 double TimeOneCall(const std::string& text, int repetitions, size_t& lines) {
+  tovira::PrinterSettings settings;
+  settings.labelWidth = "40";
+  tovira::LabelPage page;
   double best = 1e9;
   for (int i = 0; i < repetitions; ++i) {
-    tovira::ClearLabelPage();
+    tovira::ClearLabelPage(page);
     auto start = std::chrono::steady_clock::now();
-    tovira::AppendLabelText(10, 0, 24, 2, 2, 0, "\xCB\xCE\xCC\xE5", text.c_str(), 0.0666665);
+    tovira::AppendLabelText(page, settings, 10, 0, 24, 2, 2, 0, "\xCB\xCE\xCC\xE5", text.c_str(), 0.0666665);
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (elapsed.count() < best) best = elapsed.count();
-    lines = tovira::g_state.labelLines.size();
+    lines = page.labelLines.size();
   }
   return best;
 }
@@ -38,7 +41,6 @@ double TimeOneCall(const std::string& text, int repetitions, size_t& lines) {
 
 int main(int argc, char** argv) {
   const int repetitions = argc > 1 ? std::atoi(argv[1]) : 5;
-  tovira::g_state.settings.labelWidth = "40";
 
   const std::string small = MakeText(100 * 1024);
   const std::string large = MakeText(1024 * 1024);
@@ -50,6 +52,5 @@ int main(int argc, char** argv) {
   std::printf("1 MiB:   %zu bytes, %zu lines, %.6f s\n", large.size(), largeLines, largeSeconds);
   std::printf("ratio 1 MiB / 100 KiB: %.2f (linear: about 10)\n", largeSeconds / smallSeconds);
   std::fflush(stdout);
-  tovira::ClearLabelPage();
   return 0;
 }

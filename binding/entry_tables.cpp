@@ -1,6 +1,13 @@
 #include "binding/entry_tables.h"
 
 namespace tovira {
+
+// The build reads the entry names out of the same lists for the stand-in libraries; both readings
+// must find the same rows.
+static_assert(std::size(kReceiptEntryNames) == TOVIRA_RECEIPT_ENTRY_COUNT);
+static_assert(std::size(kTscEntryNames) == TOVIRA_TSC_ENTRY_COUNT);
+static_assert(std::size(kBplaEntryNames) == TOVIRA_BPLA_ENTRY_COUNT);
+
 namespace {
 
 // One resolver for every entry: the address exported under exactly this name, as the entry's type.

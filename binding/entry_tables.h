@@ -1,4 +1,4 @@
-// The bound entry tables of the three printer libraries and the log sink entry, generated from
+// The bound entry tables of the three printer libraries, generated from
 // the entry lists: one function-pointer typedef per entry (in tovira::vendor, so no vendor header
 // can clash with them), one table per library, the entry names in binding order, and one
 // binding routine per table that stops at the first missing entry.
@@ -11,7 +11,7 @@
 #include "binding/bpla_entries.h"
 #include "binding/receipt_entries.h"
 #include "binding/tsc_entries.h"
-#include "binding/vendor_call.h"
+#include "platform/calling_convention.h"
 #include "platform/platform.h"
 
 namespace tovira {
@@ -22,9 +22,6 @@ TOVIRA_RECEIPT_ENTRIES(TOVIRA_ENTRY_TYPEDEF)
 TOVIRA_TSC_ENTRIES(TOVIRA_ENTRY_TYPEDEF)
 TOVIRA_BPLA_ENTRIES(TOVIRA_ENTRY_TYPEDEF)
 #undef TOVIRA_ENTRY_TYPEDEF
-
-// Log.dll's one entry: variadic, so cdecl; its result is never looked at.
-using WriteLog_fn = void(TOVIRA_CDECL*)(int32_t level, const char* format, ...);
 }  // namespace vendor
 
 #define TOVIRA_ENTRY_FIELD(name, result, params, args) vendor::name##_fn name = nullptr;
@@ -48,10 +45,6 @@ struct BplaApi {
   TOVIRA_BPLA_ENTRIES(TOVIRA_ENTRY_FIELD)
 };
 inline constexpr const char* kBplaEntryNames[] = {TOVIRA_BPLA_ENTRIES(TOVIRA_ENTRY_NAME)};
-
-static_assert(std::size(kReceiptEntryNames) == 44);
-static_assert(std::size(kTscEntryNames) == 13);
-static_assert(std::size(kBplaEntryNames) == 71);
 
 // Binds every entry of the table from module, in list order. Returns nullptr when all are bound,
 // otherwise the name of the first missing entry; the entries before it stay bound, it and the

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "facade/state.h"
 #include "logging/log_sink.h"
 #include "platform/platform.h"
 
@@ -21,17 +20,19 @@ bool LoadLibraryInto(platform::ModuleHandle& module, const char* fileName, const
 
 }  // namespace
 
-bool LoadPrinterLibraries() {
-  FacadeState& s = g_state;
+bool LoadPrinterLibraries(LoadedLibraries& s) {
   s.librariesReady = false;
 
   // The sink binds only after bpladll.dll, so this failure is never logged.
   if (!LoadLibraryInto(s.bplaModule, "bpladll.dll", "BPAL.dll加载失败")) return false;
 
   s.logModule = platform::OpenLibrary("Log.dll");
-  if (s.logModule == nullptr) return false;
+  if (s.logModule == nullptr) {
+    BindLogSink(nullptr);
+    return false;
+  }
   // Without WriteLog the sink stays unbound and loading goes on.
-  s.writeLog = reinterpret_cast<vendor::WriteLog_fn>(platform::ResolveEntry(s.logModule, "WriteLog"));
+  BindLogSink(reinterpret_cast<WriteLogEntry>(platform::ResolveEntry(s.logModule, "WriteLog")));
 
   if (!LoadLibraryInto(s.tscModule, "tsclib.dll", "TSC.dll加载失败")) return false;
 

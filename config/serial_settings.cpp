@@ -1,9 +1,7 @@
 #include "config/serial_settings.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "facade/state.h"
 #include "platform/platform.h"
 
 namespace tovira {
@@ -14,44 +12,31 @@ constexpr const char kSection[] = "COMDEF";
 
 }  // namespace
 
-bool IniPathBesideExecutable(std::string_view executablePath, char separator, char (&iniPath)[256]) {
-  std::memset(iniPath, 0, sizeof iniPath);
-  size_t cut = executablePath.rfind(separator);
-  if (cut == std::string_view::npos) return false;
-  size_t folderLength = cut + 1;
-  constexpr size_t nameLength = sizeof kIniFileName - 1;
-  if (folderLength + nameLength > sizeof iniPath - 1) return false;
-  std::memcpy(iniPath, executablePath.data(), folderLength);
-  std::memcpy(iniPath + folderLength, kIniFileName, nameLength);
-  return true;
+std::string IniFilePath(std::string_view folder) {
+  if (folder.empty()) return std::string();
+  std::string path(folder);
+  path += platform::kPathSeparator;
+  path += kIniFileName;
+  if (path.size() > kIniPathMaxBytes) return std::string();
+  return path;
 }
 
-bool IniFilePath() {
-  std::string folder = platform::ExecutableFolder();
-  std::memset(g_state.iniPath, 0, sizeof g_state.iniPath);
-  bool usable = !folder.empty() &&
-                IniPathBesideExecutable(folder + platform::kPathSeparator, platform::kPathSeparator,
-                                        g_state.iniPath);
-  std::printf("配置文件路径： %s\n", g_state.iniPath);
+SerialSettings ReadSerialSettings(std::string_view folder) {
+  const std::string iniPath = IniFilePath(folder);
+  std::printf("配置文件路径： %s\n", iniPath.c_str());
   std::fflush(stdout);
-  return usable;
-}
-
-SerialSettings ReadSerialSettings() {
-  FacadeState& s = g_state;
-  bool found = IniFilePath();
-  std::memset(s.receiptPortName, 0, sizeof s.receiptPortName);
   SerialSettings settings;
-  if (!found) return settings;
+  if (iniPath.empty()) return settings;
 
-  size_t n = platform::ProfileString(kSection, "COM", "", s.receiptPortName, sizeof s.receiptPortName,
-                                     s.iniPath);
-  if (n == 0) std::memset(s.receiptPortName, 0, sizeof s.receiptPortName);
-  settings.baudRate = platform::ProfileInt(kSection, "Baudrate", -1, s.iniPath);
-  settings.dataBits = platform::ProfileInt(kSection, "DataBits", -1, s.iniPath);
-  settings.stopBits = platform::ProfileInt(kSection, "StopBits", -1, s.iniPath);
-  settings.parity = platform::ProfileInt(kSection, "Parity", -1, s.iniPath);
-  settings.flowControl = platform::ProfileInt(kSection, "FlowControl", -1, s.iniPath);
+  const char* path = iniPath.c_str();
+  char portName[kSerialPortNameMaxBytes + 1] = {};
+  size_t n = platform::ProfileString(kSection, "COM", "", portName, sizeof portName, path);
+  settings.portName.assign(portName, n < sizeof portName ? n : 0);
+  settings.baudRate = platform::ProfileInt(kSection, "Baudrate", -1, path);
+  settings.dataBits = platform::ProfileInt(kSection, "DataBits", -1, path);
+  settings.stopBits = platform::ProfileInt(kSection, "StopBits", -1, path);
+  settings.parity = platform::ProfileInt(kSection, "Parity", -1, path);
+  settings.flowControl = platform::ProfileInt(kSection, "FlowControl", -1, path);
   return settings;
 }
 

@@ -1,14 +1,20 @@
 // The serial receipt connection's settings, read from printer.ini in the host executable's folder.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tovira {
 
-// The five line settings of section COMDEF, in the order POS_Open takes them; -1 when missing.
+// Longest path of printer.ini the library uses, and longest COM port name it keeps.
+inline constexpr size_t kIniPathMaxBytes = 255;
+inline constexpr size_t kSerialPortNameMaxBytes = 99;
+
+// Section COMDEF of printer.ini: the port name and the five line settings in the order POS_Open
+// takes them; an empty name and -1 for whatever is missing.
 struct SerialSettings {
+  std::string portName;
   int32_t baudRate = -1;
   int32_t dataBits = -1;
   int32_t stopBits = -1;
@@ -16,19 +22,14 @@ struct SerialSettings {
   int32_t flowControl = -1;
 };
 
-// Builds the path of printer.ini beside the executable at executablePath: everything up to and
-// including its last separator, then "printer.ini". False, with iniPath all zero, when the path
-// holds no separator or the result would not fit the 256 bytes of iniPath with its terminator.
-bool IniPathBesideExecutable(std::string_view executablePath, char separator, char (&iniPath)[256]);
+// The path of printer.ini in folder (the host executable's, never this library's, never the
+// current directory): folder, a separator and "printer.ini". Empty when folder is empty (no folder
+// was found) or the path would be longer than kIniPathMaxBytes.
+std::string IniFilePath(std::string_view folder);
 
-// Fills g_state.iniPath with the path of printer.ini beside the host executable (never beside this
-// library, never in the current directory) and writes that path to standard output. False, with
-// iniPath all zero, when the executable's path cannot be read or gives no usable folder.
-bool IniFilePath();
-
-// Reads printer.ini afresh: the COM value into g_state.receiptPortName (at most 99 bytes, all zero
-// when empty or missing) and the five integers. Without a usable path the file counts as missing:
-// an empty port name and five times -1.
-SerialSettings ReadSerialSettings();
+// Reads printer.ini in folder afresh and writes the path it reads (empty when there is none) to
+// standard output. The COM value is kept up to kSerialPortNameMaxBytes bytes. Without a usable
+// path the file counts as missing: an empty port name and five times -1.
+SerialSettings ReadSerialSettings(std::string_view folder);
 
 }  // namespace tovira

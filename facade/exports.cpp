@@ -5,7 +5,6 @@
 #include "tovira.h"
 
 #include "binding/library_loader.h"
-#include "binding/shutdown.h"
 #include "config/config_string.h"
 #include "facade/state.h"
 #include "label/label_page.h"
@@ -38,24 +37,29 @@ void Guarded(Work work) noexcept {
 }
 
 // The printing exports work only after a LoadAddress (or Add) that loaded and bound everything,
-// and until Unloaddll; otherwise they return their failure value and call no library.
-bool LibrariesReady() { return g_state.librariesReady; }
+// and until Unloaddll; otherwise they return their failure value and call no library. This one
+// guard is why the operations below never look at a single entry.
+bool LibrariesReady() { return g_state.libraries.librariesReady; }
+
+const ReceiptApi& Receipt() { return g_state.libraries.receiptApi; }
 
 }  // namespace
 
 extern "C" {
 
 bool TOVIRA_CALL LoadAddress(void) {
-  return Guarded(false, [] { return LoadPrinterLibraries(); });
+  return Guarded(false, [] { return LoadPrinterLibraries(g_state.libraries); });
 }
 
 bool TOVIRA_CALL InItConfig(void) {
-  return Guarded(false, [] { return LibrariesReady() && InitReceiptPrinter(); });
+  return Guarded(false, [] {
+    return LibrariesReady() && InitReceiptPrinter(g_state.receipt, Receipt(), g_state.settings);
+  });
 }
 
 void TOVIRA_CALL PrintData(void) {
   Guarded([] {
-    if (LibrariesReady()) PrintReceiptData();
+    if (LibrariesReady()) PrintReceiptData(g_state.receipt, Receipt(), g_state.settings);
   });
 }
 
@@ -63,7 +67,7 @@ void TOVIRA_CALL PrintData(void) {
 void TOVIRA_CALL Print2dData() {}
 
 bool TOVIRA_CALL Unloaddll(void) {
-  return Guarded(false, [] { return UnloadAllLibraries(); });
+  return Guarded(false, [] { return UnloadAllLibraries(g_state); });
 }
 
 void TOVIRA_CALL Initconfigini(const char* config) {
@@ -74,46 +78,53 @@ void TOVIRA_CALL Initconfigini(const char* config) {
 }
 
 int TOVIRA_CALL Add(int first, int second) {
-  return Guarded(0, [first, second] { return LoadAndOpenReceiptPort(first, second); });
+  return Guarded(0, [first, second] { return LoadAndOpenReceiptPort(g_state, first, second); });
 }
 
 bool TOVIRA_CALL PrintDataLine(const char* text, int fontType, int fontStyle, int widthTimes,
                                int heightTimes) {
   return Guarded(false, [=] {
-    return LibrariesReady() && PrintReceiptLine(text, fontType, fontStyle, widthTimes, heightTimes);
+    return LibrariesReady() && PrintReceiptLine(g_state.receipt, Receipt(), g_state.settings, text, fontType,
+                                                fontStyle, widthTimes, heightTimes);
   });
 }
 
 bool TOVIRA_CALL PrintBarCode(const char* text, int barcodeType, int originX, int hriFontType,
                               int moduleWidth, int barcodeHeight, int hriPosition) {
   return Guarded(false, [=] {
-    return LibrariesReady() && PrintReceiptBarcode(text, barcodeType, originX, hriFontType, moduleWidth,
-                                                   barcodeHeight, hriPosition);
+    return LibrariesReady() && PrintReceiptBarcode(Receipt(), text, barcodeType, originX, hriFontType,
+                                                   moduleWidth, barcodeHeight, hriPosition);
   });
 }
 
 bool TOVIRA_CALL PrintQRCode(const char* text, int qrParam1, int qrParam2, int qrParam3) {
-  return Guarded(false, [=] { return LibrariesReady() && PrintReceiptQRCode(text, qrParam1, qrParam2, qrParam3); });
+  return Guarded(false, [=] {
+    return LibrariesReady() && PrintReceiptQRCode(g_state.receipt, Receipt(), text, qrParam1, qrParam2, qrParam3);
+  });
 }
 
 int TOVIRA_CALL FreeLine(void) {
-  return Guarded(0, [] { return LibrariesReady() ? FeedReceiptLine() : 0; });
+  return Guarded(0, [] { return LibrariesReady() ? FeedReceiptLine(Receipt()) : 0; });
 }
 
 int TOVIRA_CALL TSCWinPrintln(int x, int y, int fontHeight, int reserved, int fontStyle, int lineGap,
                               int underline, const char* faceName, const char* text, double scale) {
   (void)reserved;  // accepted and not used
   return Guarded(1, [=] {
-    return AppendLabelText(x, y, fontHeight, fontStyle, lineGap, underline, faceName, text, scale);
+    return AppendLabelText(g_state.page, g_state.settings, x, y, fontHeight, fontStyle, lineGap, underline,
+                           faceName, text, scale);
   });
 }
 
 int TOVIRA_CALL TSCWinPrintPage(void) {
-  return Guarded(0, [] { return LibrariesReady() ? PrintLabelPage() : 0; });
+  return Guarded(0, [] {
+    const LoadedLibraries& libraries = g_state.libraries;
+    return LibrariesReady() ? PrintLabelPage(g_state.page, g_state.settings, libraries.tscApi, libraries.bplaApi) : 0;
+  });
 }
 
 int TOVIRA_CALL TSCInit(void) {
-  return Guarded(1, [] { return ClearLabelPage(); });
+  return Guarded(1, [] { return ClearLabelPage(g_state.page); });
 }
 
 }  // extern "C"

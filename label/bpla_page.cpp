@@ -1,6 +1,7 @@
 #include "label/bpla_page.h"
 
-#include "config/config_string.h"
+#include "common/decimal.h"
+#include "common/int32_math.h"
 #include "label/label_text.h"
 #include "logging/log_sink.h"
 
@@ -26,23 +27,11 @@ NetAddressParts SplitNetAddress(std::string_view text) {
   return parts;
 }
 
-bool BplaPageEntriesBound(const BplaApi& api) {
-  return api.BPLA_Reset != nullptr && api.BPLA_OpenPrinterDriver != nullptr &&
-         api.BPLA_OpenNetPort != nullptr && api.BPLA_StartDoc != nullptr && api.BPLA_Set != nullptr &&
-         api.BPLA_SetSensor != nullptr && api.BPLA_SetEnd != nullptr && api.BPLA_StartArea != nullptr &&
-         api.BPLA_PrintTruetypeStyle != nullptr && api.BPLA_Print != nullptr &&
-         api.BPLA_EndDoc != nullptr && api.BPLA_ClosePrinterDriver != nullptr &&
-         api.BPLA_CloseNetPort != nullptr;
-}
-
-int32_t OpenBplaPrinter() {
-  const BplaApi& bpla = g_state.bplaApi;
-  const PrinterSettings& settings = g_state.settings;
-
+int32_t OpenBplaPrinter(const PrinterSettings& settings, const BplaApi& bpla) {
   if (settings.labelPortType == "4") {
     WriteLogMessage(LogLevel::Info, " %s", settings.labelPrinterName.c_str());
     char printerName[128];
-    AnnounceLabelPrinter(printerName);
+    AnnounceLabelPrinter(settings, printerName);
     return bpla.BPLA_OpenPrinterDriver(printerName);
   }
 
@@ -64,9 +53,8 @@ int32_t OpenBplaPrinter() {
   return 0;
 }
 
-int32_t CloseBplaPrinter() {
-  const BplaApi& bpla = g_state.bplaApi;
-  const std::string& portType = g_state.settings.labelPortType;
+int32_t CloseBplaPrinter(const PrinterSettings& settings, const BplaApi& bpla) {
+  const std::string& portType = settings.labelPortType;
   if (portType == "4") return bpla.BPLA_ClosePrinterDriver();
   if (portType == "3") return bpla.BPLA_CloseNetPort();
   return 0;
@@ -76,35 +64,34 @@ namespace {
 
 // Ends a failed page that got past the opening: logs why, ends the job when it was started and
 // closes the connection. Returns 0, the page's result.
-int32_t AbandonBplaPage(const char* message, bool jobStarted) {
+int32_t AbandonBplaPage(const PrinterSettings& settings, const BplaApi& bpla, const char* message,
+                        bool jobStarted) {
   WriteLogMessage(LogLevel::Info, " %s", message);
-  if (jobStarted) g_state.bplaApi.BPLA_EndDoc();
-  CloseBplaPrinter();
+  if (jobStarted) bpla.BPLA_EndDoc();
+  CloseBplaPrinter(settings, bpla);
   return 0;
 }
 
 }  // namespace
 
-int32_t PrintBplaPage() {
-  const BplaApi& bpla = g_state.bplaApi;
-
+int32_t PrintBplaPage(LabelPage& page, const PrinterSettings& settings, const BplaApi& bpla) {
   bpla.BPLA_Reset();
-  if (OpenBplaPrinter() != kBplaOk) {
+  if (OpenBplaPrinter(settings, bpla) != kBplaOk) {
     WriteLogMessage(LogLevel::Info, " %s", "标签打印机打开失败或者标签打印机名字不对");
     return 0;
   }
-  if (bpla.BPLA_StartDoc() != kBplaOk) return AbandonBplaPage("开启打印作业失败", false);
-  if (bpla.BPLA_Set(2, 0, 0) != kBplaOk) return AbandonBplaPage("标签打印机设置模式失败", true);
-  if (bpla.BPLA_SetSensor(1) != kBplaOk) return AbandonBplaPage("标签打印机设置透明度失败", true);
-  if (bpla.BPLA_SetEnd(112) != kBplaOk) return AbandonBplaPage("标签打印机设置打印区域失败", true);
+  if (bpla.BPLA_StartDoc() != kBplaOk) return AbandonBplaPage(settings, bpla, "开启打印作业失败", false);
+  if (bpla.BPLA_Set(2, 0, 0) != kBplaOk) return AbandonBplaPage(settings, bpla, "标签打印机设置模式失败", true);
+  if (bpla.BPLA_SetSensor(1) != kBplaOk) return AbandonBplaPage(settings, bpla, "标签打印机设置透明度失败", true);
+  if (bpla.BPLA_SetEnd(112) != kBplaOk) return AbandonBplaPage(settings, bpla, "标签打印机设置打印区域失败", true);
   if (bpla.BPLA_StartArea(1, 400, 0, 0, 0, 0, 0, 0) != kBplaOk) {
-    return AbandonBplaPage("标签打印机设置打印区域失败", true);
+    return AbandonBplaPage(settings, bpla, "标签打印机设置打印区域失败", true);
   }
-  g_state.lineCursorY = 0;
+  page.lineCursorY = 0;
 
-  const int32_t labelHeight = ReadLeadingInt32(g_state.settings.labelHeight);
+  const int32_t labelHeight = ReadLeadingInt32(settings.labelHeight);
   bool everyLinePlaced = true;
-  for (const LabelLine& line : g_state.labelLines) {
+  for (const LabelLine& line : page.labelLines) {
     char faceName[40];
     char text[256];
     CopyGbkText(faceName, line.faceName);
@@ -122,8 +109,8 @@ int32_t PrintBplaPage() {
   const bool printed = bpla.BPLA_Print(1, 1, 1) == kBplaOk;
   if (!printed) WriteLogMessage(LogLevel::Info, " %s", "标签打印标签页失败");
   if (bpla.BPLA_EndDoc() != kBplaOk) WriteLogMessage(LogLevel::Info, " %s", "结束打印作业失败");
-  CloseBplaPrinter();
-  g_state.lineCursorY = 0;
+  CloseBplaPrinter(settings, bpla);
+  page.lineCursorY = 0;
   return printed && everyLinePlaced ? 1 : 0;
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "facade/state.h"
+#include "binding/entry_tables.h"
+#include "config/printer_settings.h"
+#include "label/line_list.h"
 
 namespace tovira {
 
@@ -34,23 +36,19 @@ struct NetAddressParts {
 };
 NetAddressParts SplitNetAddress(std::string_view text);
 
-// True when every bpladll.dll entry the page uses is bound.
-bool BplaPageEntriesBound(const BplaApi& api);
-
 // Opens the connection that labelPortType selects: "4" the printer driver named labelPrinterName,
 // "3" the network address labelNetAddress. Returns the library's result (kBplaOk: open), or 0 when
 // the port type is neither, the address has no colon, or the address before the colon is 32 bytes or longer.
-int32_t OpenBplaPrinter();
+int32_t OpenBplaPrinter(const PrinterSettings& settings, const BplaApi& bpla);
 
 // Closes the connection labelPortType selects, read again now. Returns the library's result, 0
 // when the port type selects none.
-int32_t CloseBplaPrinter();
+int32_t CloseBplaPrinter(const PrinterSettings& settings, const BplaApi& bpla);
 
 // Resets the library, opens the printer, starts a job, sets the printer up, places every line as
 // TrueType text, prints the label, ends the job and closes the connection. Returns 1 when the
 // label was printed with every line, 0 otherwise. A failure after the opening still ends the job
 // if it was started and closes the connection; the cursor is reset once the setup has succeeded.
-// The entries must be bound.
-int32_t PrintBplaPage();
+int32_t PrintBplaPage(LabelPage& page, const PrinterSettings& settings, const BplaApi& bpla);
 
 }  // namespace tovira

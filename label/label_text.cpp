@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "facade/state.h"
 #include "logging/log_sink.h"
 
 namespace tovira {
@@ -18,8 +17,8 @@ size_t GbkPrefixLength(std::string_view text, size_t maxBytes) {
   return pos;
 }
 
-void AnnounceLabelPrinter(char (&printerName)[128]) {
-  CopyGbkText(printerName, g_state.settings.labelPrinterName);
+void AnnounceLabelPrinter(const PrinterSettings& settings, char (&printerName)[128]) {
+  CopyGbkText(printerName, settings.labelPrinterName);
   WriteLogMessage(LogLevel::Detail, " %s%s", "驱动名称 : ", printerName);
   std::printf("驱动名称 : %s", printerName);
   std::fflush(stdout);

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "facade/int32_math.h"
+#include "config/printer_settings.h"
+
 
 namespace tovira {
 
@@ -30,8 +31,8 @@ void CopyGbkText(char (&buffer)[N], std::string_view text) {
   std::memcpy(buffer, text.data(), GbkPrefixLength(text, N - 1));
 }
 
-// Copies labelPrinterName into the 128-byte buffer a label library opens the printer with, and
-// announces it: in the log at the Detail level and on standard output without a line end.
-void AnnounceLabelPrinter(char (&printerName)[128]);
+// Copies the labelPrinterName setting into the 128-byte buffer a label library opens the printer
+// with, and announces it: in the log at the Detail level and on standard output without a line end.
+void AnnounceLabelPrinter(const PrinterSettings& settings, char (&printerName)[128]);
 
 }  // namespace tovira

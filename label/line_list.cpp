@@ -4,28 +4,28 @@
 #include <string_view>
 #include <utility>
 
-#include "config/config_string.h"
-#include "facade/state.h"
+#include "common/decimal.h"
+#include "common/int32_math.h"
 #include "label/label_text.h"
 #include "label/line_wrap.h"
 #include "logging/log_sink.h"
 
 namespace tovira {
 
-int32_t ClearLabelPage() {
-  g_state.labelLines.clear();
-  g_state.lineCursorY = 0;
+int32_t ClearLabelPage(LabelPage& page) {
+  page.labelLines.clear();
+  page.lineCursorY = 0;
   return 1;
 }
 
-void AdvanceLineCursor(int32_t y, int32_t fontHeight) {
-  g_state.lineCursorY = WrappingAdd(y, fontHeight);
-  WriteLogMessage(LogLevel::Detail, " %s ：%d", "当前打印行高 : ", static_cast<int>(g_state.lineCursorY));
+void AdvanceLineCursor(LabelPage& page, int32_t y, int32_t fontHeight) {
+  page.lineCursorY = WrappingAdd(y, fontHeight);
+  WriteLogMessage(LogLevel::Detail, " %s ：%d", "当前打印行高 : ", static_cast<int>(page.lineCursorY));
 }
 
 namespace {
 
-void AppendLine(int32_t x, int32_t y, int32_t fontHeight, int32_t fontStyle, int32_t underline,
+void AppendLine(LabelPage& page, int32_t x, int32_t y, int32_t fontHeight, int32_t fontStyle, int32_t underline,
                 std::string_view faceName, std::string_view text, double scale) {
   LabelLine line;
   line.x = x;
@@ -37,26 +37,27 @@ void AppendLine(int32_t x, int32_t y, int32_t fontHeight, int32_t fontStyle, int
   line.faceName = faceName;
   line.text = text;
   line.scale = scale;
-  g_state.labelLines.push_back(std::move(line));
+  page.labelLines.push_back(std::move(line));
 }
 
 }  // namespace
 
-int32_t AppendLabelText(int32_t x, int32_t y, int32_t fontHeight, int32_t fontStyle, int32_t lineGap,
-                        int32_t underline, const char* faceName, const char* text, double scale) {
+int32_t AppendLabelText(LabelPage& page, const PrinterSettings& settings, int32_t x, int32_t y,
+                        int32_t fontHeight, int32_t fontStyle, int32_t lineGap, int32_t underline,
+                        const char* faceName, const char* text, double scale) {
   const std::string_view face = faceName != nullptr ? faceName : "";
   const std::string_view whole = text != nullptr ? text : "";  // measured once for the whole call
-  int32_t& cursor = g_state.lineCursorY;
+  const int32_t& cursor = page.lineCursorY;
 
   if (scale == 0) {
     // A line requested above the cursor moves down to it, plus the gap.
     if (cursor > WrappingAdd(y, 1)) y = WrappingAdd(cursor, lineGap);
-    AppendLine(x, y, fontHeight, fontStyle, underline, face, whole, scale);
-    AdvanceLineCursor(y, fontHeight);
+    AppendLine(page, x, y, fontHeight, fontStyle, underline, face, whole, scale);
+    AdvanceLineCursor(page, y, fontHeight);
     return 1;
   }
 
-  const int32_t labelWidth = ReadLeadingInt32(g_state.settings.labelWidth);
+  const int32_t labelWidth = ReadLeadingInt32(settings.labelWidth);
   char segment[kSegmentMaxBytes + 1] = {};
   size_t offset = 0;
   bool firstLine = true;
@@ -67,8 +68,8 @@ int32_t AppendLabelText(int32_t x, int32_t y, int32_t fontHeight, int32_t fontSt
       y = WrappingAdd(y, lineGap);
       firstLine = false;
     }
-    AppendLine(x, y, fontHeight, fontStyle, underline, face, segment, scale);
-    AdvanceLineCursor(y, fontHeight);
+    AppendLine(page, x, y, fontHeight, fontStyle, underline, face, segment, scale);
+    AdvanceLineCursor(page, y, fontHeight);
     std::memset(segment, 0, sizeof segment);
   }
   return 1;

@@ -5,19 +5,10 @@
 
 namespace tovira {
 
-bool TscPageEntriesBound(const TscApi& api) {
-  return api.openport != nullptr && api.setup != nullptr && api.sendcommand != nullptr &&
-         api.clearbuffer != nullptr && api.windowsfont != nullptr && api.printlabel != nullptr &&
-         api.closeport != nullptr;
-}
-
-int32_t PrintTscPage() {
-  const TscApi& tsc = g_state.tscApi;
-  const PrinterSettings& settings = g_state.settings;
-
+int32_t PrintTscPage(LabelPage& page, const PrinterSettings& settings, const TscApi& tsc) {
   WriteLogMessage(LogLevel::Info, " %s", settings.labelPrinterName.c_str());
   char printerName[128];
-  AnnounceLabelPrinter(printerName);
+  AnnounceLabelPrinter(settings, printerName);
 
   if (tsc.openport(printerName) != 1) {
     WriteLogMessage(LogLevel::Info, " %s", "标签打印机打开失败或者标签打印机名字不对");
@@ -33,11 +24,11 @@ int32_t PrintTscPage() {
     // The printer keeps its previous setup; the page is still worth printing.
     WriteLogMessage(LogLevel::Info, " %s", "标签打印机设置打印区域失败");
   }
-  g_state.lineCursorY = 0;
+  page.lineCursorY = 0;
 
   tsc.sendcommand("DIRECTION 1");
   tsc.clearbuffer();
-  for (const LabelLine& line : g_state.labelLines) {
+  for (const LabelLine& line : page.labelLines) {
     char faceName[40];
     char text[256];
     CopyGbkText(faceName, line.faceName);
@@ -49,7 +40,7 @@ int32_t PrintTscPage() {
   const bool printed = tsc.printlabel("1", "1") != 0;
   if (!printed) WriteLogMessage(LogLevel::Info, " %s", "标签打印标签页失败");
   tsc.closeport();
-  g_state.lineCursorY = 0;
+  page.lineCursorY = 0;
   return printed ? 1 : 0;
 }
 

@@ -3,18 +3,17 @@
 
 #include <cstdint>
 
-#include "facade/state.h"
+#include "binding/entry_tables.h"
+#include "config/printer_settings.h"
+#include "label/line_list.h"
 
 namespace tovira {
-
-// True when every tsclib.dll entry the page uses is bound.
-bool TscPageEntriesBound(const TscApi& api);
 
 // Opens the label printer by its Windows printer name, sets the label up, sends every line of the
 // page as TrueType text, prints one label and closes the printer. Returns 1 when the label was
 // printed; 0 when the printer did not open (then nothing else is called and the cursor stays) or
 // when printing the label failed (the printer is still closed). Every page that got past the
-// opening leaves the cursor at 0. The entries must be bound.
-int32_t PrintTscPage();
+// opening leaves the cursor at 0.
+int32_t PrintTscPage(LabelPage& page, const PrinterSettings& settings, const TscApi& tsc);
 
 }  // namespace tovira

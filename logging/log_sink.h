@@ -1,18 +1,27 @@
 // The log sink: every diagnostic of the library goes to Log.dll's WriteLog, with a level, a format
-// and its arguments. While the sink is unbound (Log.dll not loaded, or loaded without WriteLog, or
-// released) a write is dropped and the caller goes on as if it had been written.
+// and its arguments. The sink is process-wide and small: the one bound WriteLog entry. While it is
+// unbound (Log.dll not loaded, loaded without WriteLog, or released) a write is dropped and the
+// caller goes on as if it had been written.
 #pragma once
 
 #include <cstdint>
 
-#include "facade/state.h"
+#include "platform/calling_convention.h"
 
 namespace tovira {
 
+// Levels of log messages.
+enum class LogLevel : int32_t { Detail = 0, Info = 1, Error = 4 };
+
+// Log.dll's one entry: variadic, so cdecl; its result is never looked at.
+using WriteLogEntry = void(TOVIRA_CDECL*)(int32_t level, const char* format, ...);
+
+// Binds the sink to entry (nullptr unbinds it). The library binding does this as Log.dll is
+// loaded and released.
+void BindLogSink(WriteLogEntry entry);
+
 // The bound WriteLog entry, or nullptr while the sink is unbound.
-inline vendor::WriteLog_fn LogSinkEntry() {
-  return g_state.logModule != nullptr ? g_state.writeLog : nullptr;
-}
+WriteLogEntry LogSinkEntry();
 
 // Writes one message to the log sink. The format is checked against its arguments at compile
 // time; host texts only ever travel as arguments ("%s"), never as the format. The arguments are
@@ -20,7 +29,7 @@ inline vendor::WriteLog_fn LogSinkEntry() {
 [[gnu::always_inline, gnu::format(printf, 2, 3)]] inline void WriteLogMessage(LogLevel level,
                                                                                const char* format,
                                                                                ...) {
-  if (vendor::WriteLog_fn sink = LogSinkEntry()) {
+  if (WriteLogEntry sink = LogSinkEntry()) {
     sink(static_cast<int32_t>(level), format, __builtin_va_arg_pack());
   }
 }

@@ -1,9 +1,9 @@
 #include "logging/retention.h"
 
-#include <climits>
 #include <ctime>
 #include <vector>
 
+#include "common/decimal.h"
 #include "platform/platform.h"
 
 namespace tovira {
@@ -14,30 +14,6 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kOldestDateValue = 20000000;
 // The sink's daily files: "YYYY-MM-DD.log".
 constexpr size_t kLogNameLength = 14;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Reads a decimal number the strtoll way, saturated at the signed 64-bit limits.
-int64_t ReadLeadingInt64(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const uint64_t limit = negative ? uint64_t{1} << 63 : uint64_t{INT64_MAX};
-  uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    uint64_t digit = static_cast<uint64_t>(text[i] - '0');
-    if (value > (limit - digit) / 10) {
-      value = limit;
-      break;
-    }
-    value = value * 10 + digit;
-  }
-  if (!negative) return static_cast<int64_t>(value);
-  return value == (uint64_t{1} << 63) ? INT64_MIN : -static_cast<int64_t>(value);
-}
 
 }  // namespace
 
@@ -76,20 +52,23 @@ std::optional<int64_t> CutoffDateValue(int64_t nowSeconds, int32_t keepDays) {
   return year * 10000 + int64_t{local.tm_mon + 1} * 100 + local.tm_mday;
 }
 
-void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
-  // Names are gathered first and deleted after the search, so deleting cannot disturb it.
+std::vector<std::string> ExpiredLogNames(const std::string& folder, int64_t cutoffDateValue) {
   std::vector<std::string> expired;
   platform::FindFiles(folder.c_str(), ".log", [&](const char* name, bool isDirectory) {
     if (!isDirectory && IsExpiredLogName(name, cutoffDateValue)) expired.emplace_back(name);
   });
-  for (const std::string& name : expired) {
+  return expired;
+}
+
+void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
+  // Names are gathered first and deleted after the search, so deleting cannot disturb it.
+  for (const std::string& name : ExpiredLogNames(folder, cutoffDateValue)) {
     platform::RemoveFile((folder + platform::kPathSeparator + name).c_str());
   }
 }
 
-void DeleteExpiredLogs(int32_t keepDays) {
+void DeleteExpiredLogs(const std::string& folder, int32_t keepDays) {
   if (keepDays <= 0) return;
-  std::string folder = platform::ExecutableFolder();
   // Without the executable's folder the search would fall back to the root of the drive.
   if (folder.empty()) return;
   std::optional<int64_t> cutoff = CutoffDateValue(platform::CurrentTime(), keepDays);

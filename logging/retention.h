@@ -6,18 +6,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovira {
 
-// Deletes, in the host executable's folder, every file whose name is 14 characters long, ends in
+// Deletes, in folder (the host executable's), every file whose name is 14 characters long, ends in
 // ".log" and reads as a date after 2000-00-00 and before the local date keepDays days ago. Does
-// nothing when keepDays is 0 or below. Reports nothing: a search that cannot start or a deletion
-// that fails passes silently.
-void DeleteExpiredLogs(int32_t keepDays);
+// nothing when keepDays is 0 or below, or when folder is empty (no folder was found). Reports
+// nothing: a search that cannot start or a deletion that fails passes silently.
+void DeleteExpiredLogs(const std::string& folder, int32_t keepDays);
 
 // The same scan over folder, against a cutoff date value (YYYYMMDD as a number); files are deleted
 // by their full path in folder. Directories are skipped.
 void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue);
+
+// The names of the files of folder that DeleteExpiredLogsIn deletes, in the order the search
+// found them; nothing is deleted.
+std::vector<std::string> ExpiredLogNames(const std::string& folder, int64_t cutoffDateValue);
 
 // The local date keepDays days before nowSeconds (seconds since 1970-01-01 UTC), as the number
 // YYYYMMDD. None when the instant lies before 1970-01-01, after the year 9999 or out of the local
@@ -29,7 +34,7 @@ std::optional<int64_t> CutoffDateValue(int64_t nowSeconds, int32_t keepDays);
 bool IsExpiredLogName(std::string_view name, int64_t cutoffDateValue);
 
 // The date value of a file name: every "-" removed, then the leading decimal number read as a
-// signed 64-bit value (white space skipped, optional sign, 0 without digits, saturated).
+// signed 64-bit value (ReadLeadingInt64).
 int64_t FileDateValue(std::string_view name);
 
 // Replaces every occurrence of from in text by to, scanning from the start and resuming right

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "facade/state.h"
 #include "logging/log_sink.h"
 #include "receipt/receipt_length.h"
 
@@ -16,10 +15,10 @@ constexpr size_t kMaxBarcodeText = kBarcodeDataSize - (sizeof kCodeSetA - 1) - 1
 
 }  // namespace
 
-bool PrintReceiptBarcode(const char* text, int32_t barcodeType, int32_t originX, int32_t hriFontType,
-                         int32_t moduleWidth, int32_t barcodeHeight, int32_t hriPosition) {
-  const ReceiptApi& api = g_state.receiptApi;
-  if (text == nullptr || api.POS_S_SetBarcode == nullptr || api.POS_FeedLine == nullptr) return false;
+bool PrintReceiptBarcode(const ReceiptApi& api, const char* text, int32_t barcodeType, int32_t originX,
+                         int32_t hriFontType, int32_t moduleWidth, int32_t barcodeHeight,
+                         int32_t hriPosition) {
+  if (text == nullptr) return false;
   size_t textLength = std::strlen(text);
   if (textLength > kMaxBarcodeText) {
     WriteLogMessage(LogLevel::Error, "条码数据过长: %d", TextLength(text));
@@ -49,11 +48,10 @@ bool PrintReceiptBarcode(const char* text, int32_t barcodeType, int32_t originX,
   return true;
 }
 
-bool PrintReceiptQRCode(const char* text, int32_t qrParam1, int32_t qrParam2, int32_t qrParam3) {
-  FacadeState& s = g_state;
-  const ReceiptApi& api = s.receiptApi;
-  if (text == nullptr || api.POS_S_BarcodeQR == nullptr || api.POS_FeedLine == nullptr) return false;
-  int32_t result = api.POS_S_BarcodeQR(s.portHandle, text, qrParam2, qrParam3, qrParam1, 0,
+bool PrintReceiptQRCode(const ReceiptPort& port, const ReceiptApi& api, const char* text, int32_t qrParam1,
+                        int32_t qrParam2, int32_t qrParam3) {
+  if (text == nullptr) return false;
+  int32_t result = api.POS_S_BarcodeQR(port.portHandle, text, qrParam2, qrParam3, qrParam1, 0,
                                        TextLength(text), 0);
   if (result != 1001) return false;
   api.POS_FeedLine();

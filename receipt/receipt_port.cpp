@@ -1,122 +1,115 @@
 #include "receipt/receipt_port.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
-#include "binding/library_loader.h"
 #include "config/serial_settings.h"
-#include "facade/int32_math.h"
-#include "facade/state.h"
 #include "logging/log_sink.h"
+#include "platform/platform.h"
 
 namespace tovira {
 namespace {
 
-// The setting that names the port of a kind, and POS_Open's connection code for it.
-const std::string& PortSetting(PortType type) {
-  const PrinterSettings& settings = g_state.settings;
-  switch (type) {
-    case PortType::Parallel: return settings.receiptLptPort;
-    case PortType::Usb: return settings.receiptUsbPort;
-    case PortType::Network: return settings.receiptNetAddress;
-    default: return settings.receiptDriverName;
+// One receipt connection kind: the setting that names its port (none for serial, whose name comes
+// from printer.ini), POS_Open's connection code, and the outcome messages with their levels.
+struct ConnectionKind {
+  PortType type;
+  std::string PrinterSettings::*nameSetting;
+  int32_t connectionCode;
+  const char* openedFormat;
+  LogLevel openedLevel;
+  const char* failedFormat;
+  LogLevel failedLevel;
+};
+
+constexpr ConnectionKind kConnectionKinds[] = {
+    {PortType::Serial, nullptr, 0, "串口 %s打开成功", LogLevel::Info, "串口 %s打开失败", LogLevel::Error},
+    {PortType::Parallel, &PrinterSettings::receiptLptPort, 18, "并口 %s打开成功", LogLevel::Error,
+     "并口 %s打开失败", LogLevel::Info},
+    {PortType::Usb, &PrinterSettings::receiptUsbPort, 19, "USB %s打开成功", LogLevel::Info,
+     "USB %s打开失败", LogLevel::Info},
+    {PortType::Network, &PrinterSettings::receiptNetAddress, 21, "Net %s打开成功", LogLevel::Info,
+     "Net %s打开失败", LogLevel::Info},
+    {PortType::Driver, &PrinterSettings::receiptDriverName, 20, "驱动 %s打开成功", LogLevel::Info,
+     "驱动 %s打开失败", LogLevel::Error},
+};
+
+// The kind of a portType value, or nullptr when it names none.
+const ConnectionKind* FindConnectionKind(int32_t portType) {
+  for (const ConnectionKind& kind : kConnectionKinds) {
+    if (static_cast<int32_t>(kind.type) == portType) return &kind;
+  }
+  return nullptr;
+}
+
+// The outcome message of an opening, at the kind's level. The formats are the table's own
+// constants; the port name travels as the argument.
+void LogOutcome(const ConnectionKind& kind, bool opened, const char* name) {
+  if (opened) {
+    WriteLogMessage(kind.openedLevel, kind.openedFormat, name);
+  } else {
+    WriteLogMessage(kind.failedLevel, kind.failedFormat, name);
   }
 }
 
-int32_t ConnectionCode(PortType type) {
-  switch (type) {
-    case PortType::Parallel: return 18;
-    case PortType::Usb: return 19;
-    case PortType::Network: return 21;
-    default: return 20;
-  }
-}
-
-// The outcome message of a kind opened by name, each at its own level.
-void LogNamedPortOutcome(PortType type, bool opened, const char* name) {
-  switch (type) {
-    case PortType::Parallel:
-      if (opened) WriteLogMessage(LogLevel::Error, "并口 %s打开成功", name);
-      else WriteLogMessage(LogLevel::Info, "并口 %s打开失败", name);
-      break;
-    case PortType::Usb:
-      if (opened) WriteLogMessage(LogLevel::Info, "USB %s打开成功", name);
-      else WriteLogMessage(LogLevel::Info, "USB %s打开失败", name);
-      break;
-    case PortType::Network:
-      if (opened) WriteLogMessage(LogLevel::Info, "Net %s打开成功", name);
-      else WriteLogMessage(LogLevel::Info, "Net %s打开失败", name);
-      break;
-    default:
-      if (opened) WriteLogMessage(LogLevel::Info, "驱动 %s打开成功", name);
-      else WriteLogMessage(LogLevel::Error, "驱动 %s打开失败", name);
-      break;
-  }
-}
-
-// The entries an opening may call are all bound.
-bool OpeningEntriesBound() {
-  const ReceiptApi& api = g_state.receiptApi;
-  return api.POS_Close != nullptr && api.POS_Open != nullptr;
+// Copies name into the port's name buffer, zero-filled. False, with the buffer all zero, when the
+// name does not fit with its terminator.
+bool StorePortName(ReceiptPort& port, const std::string& name) {
+  std::memset(port.receiptPortName, 0, sizeof port.receiptPortName);
+  if (name.size() >= sizeof port.receiptPortName) return false;
+  std::memcpy(port.receiptPortName, name.data(), name.size());
+  return true;
 }
 
 // Serial: port name and line settings from printer.ini, read afresh.
-void OpenSerialPort() {
-  FacadeState& s = g_state;
-  const ReceiptApi& api = s.receiptApi;
-  SerialSettings line = ReadSerialSettings();
+void OpenSerialPort(ReceiptPort& port, const ReceiptApi& api, const ConnectionKind& kind) {
+  SerialSettings line = ReadSerialSettings(platform::ExecutableFolder());
+  StorePortName(port, line.portName);  // at most 99 bytes: always fits
   WriteLogMessage(LogLevel::Error, "比特率 %d", line.baudRate);
   WriteLogMessage(LogLevel::Error, "数据位 %d", line.dataBits);
   WriteLogMessage(LogLevel::Error, "停止位 %d", line.stopBits);
   WriteLogMessage(LogLevel::Error, "校验位 %d", line.parity);
   WriteLogMessage(LogLevel::Error, "控制流 %d", line.flowControl);
   api.POS_Close();
-  s.portHandle = api.POS_Open(s.receiptPortName, line.baudRate, line.dataBits, line.stopBits,
-                              line.parity, line.flowControl);
-  if (s.portHandle != -1) {
+  port.portHandle = api.POS_Open(port.receiptPortName, line.baudRate, line.dataBits, line.stopBits,
+                                 line.parity, line.flowControl);
+  bool opened = port.portHandle != -1;
+  if (opened) {
     WriteLogMessage(LogLevel::Info, "串口 %s,比特率 %d,数据位 %d,停止位 %d,校验位 %d,控制 %d",
-                    s.receiptPortName, line.baudRate, line.dataBits, line.stopBits, line.parity,
+                    port.receiptPortName, line.baudRate, line.dataBits, line.stopBits, line.parity,
                     line.flowControl);
-    WriteLogMessage(LogLevel::Info, "串口 %s打开成功", s.receiptPortName);
-  } else {
-    WriteLogMessage(LogLevel::Error, "串口 %s打开失败", s.receiptPortName);
   }
+  LogOutcome(kind, opened, port.receiptPortName);
 }
 
 // Parallel, USB, network or printer driver: the kind's setting names the port. A setting that
 // does not fit receiptPortName with its terminator is a failed opening: the port open before is
 // still closed, POS_Open is not called, and the failure message names the setting as given.
-void OpenNamedPort(PortType type) {
-  FacadeState& s = g_state;
-  const ReceiptApi& api = s.receiptApi;
-  const std::string& name = PortSetting(type);
-  std::memset(s.receiptPortName, 0, sizeof s.receiptPortName);
-  bool fits = name.size() < sizeof s.receiptPortName;
-  if (fits) std::memcpy(s.receiptPortName, name.data(), name.size());
-
+void OpenNamedPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings,
+                   const ConnectionKind& kind) {
+  const std::string& name = settings.*kind.nameSetting;
+  bool fits = StorePortName(port, name);
   api.POS_Close();
-  s.portHandle = fits ? api.POS_Open(s.receiptPortName, 0, 0, 0, 0, ConnectionCode(type)) : -1;
-  bool opened = s.portHandle != -1;
-  LogNamedPortOutcome(type, opened, fits ? s.receiptPortName : name.c_str());
-  if (opened && type == PortType::Driver) s.driverMode = true;
+  port.portHandle = fits ? api.POS_Open(port.receiptPortName, 0, 0, 0, 0, kind.connectionCode) : -1;
+  bool opened = port.portHandle != -1;
+  LogOutcome(kind, opened, fits ? port.receiptPortName : name.c_str());
+  if (opened && kind.type == PortType::Driver) port.driverMode = true;
 }
 
 }  // namespace
 
-bool OpenReceiptPort() {
-  FacadeState& s = g_state;
-  if (!OpeningEntriesBound()) return false;
-  s.driverMode = false;
-  int32_t portType = s.settings.portType;
-  WriteLogMessage(LogLevel::Info, "端口打印类型%d", portType);
-  if (portType == static_cast<int32_t>(PortType::Serial)) {
-    OpenSerialPort();
-  } else if (portType >= static_cast<int32_t>(PortType::Parallel) &&
-             portType <= static_cast<int32_t>(PortType::Driver)) {
-    OpenNamedPort(static_cast<PortType>(portType));
+bool OpenReceiptPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings) {
+  port.driverMode = false;
+  WriteLogMessage(LogLevel::Info, "端口打印类型%d", settings.portType);
+  if (const ConnectionKind* kind = FindConnectionKind(settings.portType)) {
+    if (kind->nameSetting == nullptr) {
+      OpenSerialPort(port, api, *kind);
+    } else {
+      OpenNamedPort(port, api, settings, *kind);
+    }
   }
-  // Any other portType opens nothing; the port of an earlier opening, if any, stays as it was.
-  if (s.portHandle != -1) {
+  if (port.portHandle != -1) {
     WriteLogMessage(LogLevel::Info, "%s", "端口打开成功");
     return true;
   }
@@ -124,22 +117,26 @@ bool OpenReceiptPort() {
   return false;
 }
 
-bool InitReceiptPrinter() {
-  FacadeState& s = g_state;
-  if (!OpeningEntriesBound() || s.receiptApi.POS_StartDoc == nullptr) return false;
+bool InitReceiptPrinter(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings) {
   WriteLogMessage(LogLevel::Info, "%s", "进入初始化");
-  if (!OpenReceiptPort()) return false;
-  if (s.driverMode) {
-    s.receiptApi.POS_StartDoc();
-    s.firstLinePending = true;
+  if (!OpenReceiptPort(port, api, settings)) return false;
+  if (port.driverMode) {
+    api.POS_StartDoc();
+    port.firstLinePending = true;
   }
   return true;
 }
 
-int32_t LoadAndOpenReceiptPort(int32_t first, int32_t second) {
-  if (!LoadPrinterLibraries()) return WrappingSub(first, second);
-  OpenReceiptPort();  // its result is not looked at; no document is started here
-  return WrappingAdd(first, second);
+void CutReceiptPaper(ReceiptPort& port, const ReceiptApi& api) {
+  if (api.POS_CutPaper != nullptr) api.POS_CutPaper(1, 50);
+  if (port.driverMode && api.POS_EndDoc != nullptr) api.POS_EndDoc();
+  port.firstLinePending = false;
+}
+
+void CloseReceiptPortAtShutdown(const ReceiptPort& port, const ReceiptApi& api) {
+  if (port.portHandle == -1) return;
+  if (api.POS_Close != nullptr) api.POS_Close();
+  WriteLogMessage(LogLevel::Info, "%s", "端口关闭成功");
 }
 
 }  // namespace tovira

@@ -1,18 +1,38 @@
-// Opening the receipt printer port (InItConfig, and the Add diagnostic entry).
+// The receipt printer port: its state, and opening it over one of five connection kinds.
 #pragma once
 
 #include <cstdint>
 
+#include "binding/entry_tables.h"
+#include "config/printer_settings.h"
+
 namespace tovira {
 
-// Opens the port of the connection kind in portType; true when portHandle is not -1 afterwards.
-bool OpenReceiptPort();
+// Receipt connection kinds, the values of the portType setting.
+enum class PortType : int32_t { Serial = 0, Parallel = 1, Usb = 2, Network = 3, Driver = 4 };
 
-// InItConfig: logs its entry, opens the port and, over a printer driver, starts the document.
-bool InitReceiptPrinter();
+// The receipt port between calls.
+struct ReceiptPort {
+  int32_t portHandle = -1;        // what the last POS_Open returned; -1: no port
+  bool driverMode = false;        // the last opening was a successful printer-driver opening
+  bool firstLinePending = false;  // the receipt line format is still to be set up
+  char receiptPortName[100] = {};  // the name the last opening used, NUL-terminated
+};
 
-// Add: loads and binds the libraries and opens the port. first + second when the load succeeded,
-// first - second when it failed, both wrapping in 32 bits.
-int32_t LoadAndOpenReceiptPort(int32_t first, int32_t second);
+// Opens the port of the connection kind in settings.portType, closing whatever the receipt library
+// had open first; the serial settings come from printer.ini in the host executable's folder. True
+// when portHandle is not -1 afterwards. Any other portType opens nothing and leaves the port as it
+// was.
+bool OpenReceiptPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings);
+
+// InItConfig: logs its entry, opens the port and, over a printer driver, starts the document and
+// marks the line format as pending.
+bool InitReceiptPrinter(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings);
+
+// The receipt's part of shutdown: cuts the paper, ends an open driver document, and closes the
+// port if one was opened. Runs whatever was bound: entries that are not bound are skipped, and no
+// result is looked at. The port handle and the driver flag keep their values.
+void CutReceiptPaper(ReceiptPort& port, const ReceiptApi& api);
+void CloseReceiptPortAtShutdown(const ReceiptPort& port, const ReceiptApi& api);
 
 }  // namespace tovira

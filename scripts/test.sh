@@ -11,6 +11,6 @@ for preset in win32 native; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   echo "=== $preset tests"
-  ctest --preset "$preset" || status=1
+  ctest --preset "$preset" --parallel "$(nproc)" || status=1
 done
 exit $status

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <string>
 
-#include "binding/vendor_call.h"
+#include "platform/calling_convention.h"
 #include "platform/platform.h"
 #include "standins/standin.h"
 

@@ -19,7 +19,7 @@
 #include <type_traits>
 
 #include "binding/entry_tables.h"
-#include "binding/vendor_call.h"
+#include "platform/calling_convention.h"
 
 namespace tovira::standin {
 

@@ -6,24 +6,19 @@
 #include "standins/render/gbk_text.h"
 
 namespace tovira::render {
-namespace {
-
-// The converter, closed when the library that holds it is unloaded (a stand-in released by
-// Unloaddll), so that nothing of it outlives the library.
-struct GbkConverter {
-  iconv_t descriptor = iconv_open("UTF-32LE", "GBK");
-  ~GbkConverter() {
-    if (descriptor != reinterpret_cast<iconv_t>(-1)) iconv_close(descriptor);
-  }
-};
-
-}  // namespace
 
 char32_t DecodeGbkPair(unsigned char lead, unsigned char trail) {
-  // One converter for the process; iconv descriptors keep shift state, so calls take turns.
+  // One converter for the library; iconv descriptors keep shift state, so calls take turns. It is
+  // closed when the library is unloaded (Unloaddll releases the printer libraries mid-process).
+  struct Converter {
+    iconv_t descriptor = iconv_open("UTF-32LE", "GBK");
+    ~Converter() {
+      if (descriptor != reinterpret_cast<iconv_t>(-1)) iconv_close(descriptor);
+    }
+  };
   static std::mutex mutex;
-  static GbkConverter gbk;
-  iconv_t converter = gbk.descriptor;
+  static Converter owned;
+  iconv_t converter = owned.descriptor;
   if (converter == reinterpret_cast<iconv_t>(-1)) return kReplacementCharacter;
 
   std::lock_guard<std::mutex> lock(mutex);

@@ -31,6 +31,7 @@
 #endif
 
 #include "binding/entry_tables.h"
+#include "logging/log_sink.h"
 #include "platform/platform.h"
 
 namespace {
@@ -251,7 +252,7 @@ int main(int argc, char** argv) {
 #endif
     } else if (name == "writelog" || name == "writers") {
       tovira::platform::ModuleHandle log = tovira::platform::OpenLibrary("Log.dll");
-      auto writeLog = reinterpret_cast<tovira::vendor::WriteLog_fn>(tovira::platform::ResolveEntry(log, "WriteLog"));
+      auto writeLog = reinterpret_cast<tovira::WriteLogEntry>(tovira::platform::ResolveEntry(log, "WriteLog"));
       if (!writeLog) { missing(); continue; }
       if (name == "writelog") {
         // Arguments after the format: none, a string, a number, a string and a number, or two strings.

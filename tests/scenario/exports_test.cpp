@@ -74,6 +74,41 @@ TEST(Exports, ReceiptExportsAfterAFailedLoadCallNothing) {
   ExpectLines(r.VendorCalls(), {});
 }
 
+// One guard stands before every printing export: with any single entry of a library missing, the
+// load fails and no printing export reaches a library, whichever entry it would call.
+struct MissingEntry {
+  const char* library;
+  const char* entry;
+};
+
+class ExportsWithoutOneEntry : public ::testing::TestWithParam<MissingEntry> {};
+
+TEST_P(ExportsWithoutOneEntry, PrintNothing) {
+  Scenario s;
+  s.UseVariant(GetParam().library, GetParam().entry);
+  const std::string tsc = "Initconfigini \"Driver|1|80|ALL|LPT1|4|USB-0|127.0.0.1|Label|10|40|30|3|1|0\"";
+  const std::string bpla = "Initconfigini \"Driver|1|80|ALL|LPT1|4|USB-0|127.0.0.1|Label|10|40|30|3|1|1\"";
+  RunResult r = s.Run({"LoadAddress", tsc, "InItConfig", "PrintData", "PrintDataLine \"abc\" 0 0 1 1",
+                       "PrintBarCode \"12345\" 73 0 0 2 60 2", "PrintQRCode \"qr\" 1 2 3", "FreeLine",
+                       "TSCInit", "TSCWinPrintln 10 0 24 0 2 0 0 \"A\" \"x\" 0.0", "TSCWinPrintPage", bpla,
+                       "TSCWinPrintPage"});
+  ExpectLines(r.results, {"LoadAddress = 0", "Initconfigini", "InItConfig = 0", "PrintData", "PrintDataLine = 0",
+                          "PrintBarCode = 0", "PrintQRCode = 0", "FreeLine = 0", "TSCInit = 1",
+                          "TSCWinPrintln = 1", "TSCWinPrintPage = 0", "Initconfigini", "TSCWinPrintPage = 0"});
+  ExpectLines(r.VendorCalls(), {});
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ExportsWithoutOneEntry,
+    ::testing::Values(MissingEntry{"POSDLL.dll", "POS_Open"}, MissingEntry{"POSDLL.dll", "POS_StartDoc"},
+                      MissingEntry{"POSDLL.dll", "POS_S_TextOut"}, MissingEntry{"POSDLL.dll", "POS_FeedLine"},
+                      MissingEntry{"POSDLL.dll", "POS_S_SetBarcode"}, MissingEntry{"POSDLL.dll", "POS_S_BarcodeQR"},
+                      MissingEntry{"tsclib.dll", "windowsfont"}, MissingEntry{"tsclib.dll", "closeport"},
+                      MissingEntry{"bpladll.dll", "BPLA_PrintTruetypeStyle"},
+                      MissingEntry{"bpladll.dll", "BPLA_CloseNetPort"}),
+    [](const ::testing::TestParamInfo<MissingEntry>& info) { return std::string(info.param.entry); });
+
 // Before the first Initconfigini every integer setting is 0, not its default: PrintData logs the
 // paper width 0 and starts no document (the driver mode is off), and InItConfig opens the serial
 // port (port type 0) with the settings of printer.ini.

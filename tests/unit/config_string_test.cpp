@@ -1,4 +1,5 @@
 #include "config/config_string.h"
+#include "common/decimal.h"
 
 #include <gtest/gtest.h>
 

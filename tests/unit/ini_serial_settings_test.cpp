@@ -8,51 +8,32 @@
 #include <fstream>
 #include <string>
 
-#include "facade/state.h"
 #include "platform/platform.h"
 
 namespace tovira {
 namespace {
 
-TEST(IniPathBesideExecutable, KeepsTheFolderUpToItsLastSeparator) {
-  struct Case {
-    std::string executable;
-    char separator;
-    const char* expected;  // nullptr: no usable path
-  };
-  const Case cases[] = {
-      {"C:\\POS\\host.exe", '\\', "C:\\POS\\printer.ini"},
-      {"C:\\host.exe", '\\', "C:\\printer.ini"},
-      {"C:\\POS\\sub/host.exe", '\\', "C:\\POS\\printer.ini"},
-      {"/opt/pos/host", '/', "/opt/pos/printer.ini"},
-      {"host.exe", '\\', nullptr},
-      {"", '\\', nullptr},
-  };
-  for (const Case& c : cases) {
-    char iniPath[256];
-    std::memset(iniPath, 'x', sizeof iniPath);
-    bool built = IniPathBesideExecutable(c.executable, c.separator, iniPath);
-    EXPECT_EQ(built, c.expected != nullptr) << c.executable;
-    if (c.expected != nullptr) {
-      EXPECT_STREQ(iniPath, c.expected);
-    } else {
-      EXPECT_EQ(std::string(iniPath, sizeof iniPath), std::string(sizeof iniPath, '\0')) << c.executable;
-    }
-  }
+// The separator of this system stands for '|' in the cases below.
+std::string Native(std::string text) {
+  for (char& c : text) if (c == '|') c = platform::kPathSeparator;
+  return text;
 }
 
-TEST(IniPathBesideExecutable, RefusesAPathThatWouldNotFit) {
-  // A folder of 244 bytes with its separator and "printer.ini" fill iniPath to its terminator.
-  const std::string fits = "C:\\" + std::string(240, 'f') + "\\";
-  const std::string tooLong = "C:\\" + std::string(241, 'f') + "\\";
-  char iniPath[256];
-  ASSERT_TRUE(IniPathBesideExecutable(fits + "host.exe", '\\', iniPath));
-  EXPECT_EQ(std::string(iniPath), fits + "printer.ini");
-  EXPECT_EQ(std::strlen(iniPath), 255u);
-
-  std::memset(iniPath, 'x', sizeof iniPath);
-  EXPECT_FALSE(IniPathBesideExecutable(tooLong + "host.exe", '\\', iniPath));
-  EXPECT_EQ(std::string(iniPath, sizeof iniPath), std::string(sizeof iniPath, '\0'));
+TEST(IniFilePath, IsPrinterIniInTheFolderOrNothing) {
+  struct Case {
+    std::string folder;
+    std::string expected;  // empty: no usable path
+  };
+  const std::string fits(243, 'f');     // with the separator and "printer.ini": 255 bytes
+  const std::string tooLong(244, 'f');  // 256 bytes
+  const Case cases[] = {
+      {"C:|POS", "C:|POS|printer.ini"},
+      {"|opt|pos", "|opt|pos|printer.ini"},
+      {"", ""},
+      {fits, fits + "|printer.ini"},
+      {tooLong, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IniFilePath(Native(c.folder)), Native(c.expected)) << c.folder;
 }
 
 // The printer.ini beside this test program; only this one test touches that file, so that test
@@ -60,32 +41,24 @@ TEST(IniPathBesideExecutable, RefusesAPathThatWouldNotFit) {
 class SerialSettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = platform::ExecutableFolder() + platform::kPathSeparator;
-    ini_ = folder_ + "printer.ini";
+    folder_ = platform::ExecutableFolder();
+    ini_ = folder_ + platform::kPathSeparator + "printer.ini";
     std::filesystem::remove(ini_);
   }
   void TearDown() override { std::filesystem::remove(ini_); }
 
   void Write(const std::string& bytes) { std::ofstream(ini_, std::ios::binary) << bytes; }
 
-  // Runs ReadSerialSettings and checks the path it used and the line it wrote.
-  SerialSettings Read() {
-    std::memset(g_state.receiptPortName, 'x', sizeof g_state.receiptPortName);
+  // Runs ReadSerialSettings on folder and checks the path line it wrote.
+  SerialSettings Read(const std::string& folder, const std::string& expectedPath) {
     ::testing::internal::CaptureStdout();
-    SerialSettings settings = ReadSerialSettings();
+    SerialSettings settings = ReadSerialSettings(folder);
     std::string output = ::testing::internal::GetCapturedStdout();
-    EXPECT_STREQ(g_state.iniPath, ini_.c_str());
-    EXPECT_EQ(output, "配置文件路径： " + ini_ + "\n");
+    EXPECT_EQ(output, "配置文件路径： " + expectedPath + "\n");
+    EXPECT_LE(settings.portName.size(), kSerialPortNameMaxBytes);
     return settings;
   }
-
-  std::string PortName() const {
-    const char* name = g_state.receiptPortName;
-    size_t n = strnlen(name, sizeof g_state.receiptPortName);
-    // Every byte after the name is zero.
-    for (size_t i = n; i < sizeof g_state.receiptPortName; ++i) EXPECT_EQ(name[i], '\0') << i;
-    return std::string(name, n);
-  }
+  SerialSettings Read() { return Read(platform::ExecutableFolder(), ini_); }
 
   std::string folder_;
   std::string ini_;
@@ -103,31 +76,61 @@ void ExpectSettings(const SerialSettings& s, int32_t baud, int32_t data, int32_t
 TEST_F(SerialSettingsFile, ReadsTheFileAfreshAtEveryCall) {
   // No file: an empty name and five times -1.
   SerialSettings s = Read();
-  EXPECT_EQ(PortName(), "");
+  EXPECT_EQ(s.portName, "");
   ExpectSettings(s, -1, -1, -1, -1, -1);
 
   Write("[COMDEF]\r\nCOM=COM3\r\n");
   s = Read();
-  EXPECT_EQ(PortName(), "COM3");
+  EXPECT_EQ(s.portName, "COM3");
   ExpectSettings(s, -1, -1, -1, -1, -1);
 
   // An edit is seen by the next read.
   Write("[COMDEF]\r\nCOM=COM4\r\nBaudrate=9600\r\nDataBits=8\r\nStopBits=1\r\nParity=0\r\nFlowControl=2\r\n");
   s = Read();
-  EXPECT_EQ(PortName(), "COM4");
+  EXPECT_EQ(s.portName, "COM4");
   ExpectSettings(s, 9600, 8, 1, 0, 2);
 
   // A COM value of 120 bytes is cut to its first 99.
   const std::string longName = std::string(60, 'a') + std::string(60, 'b');
   Write("[COMDEF]\r\nCOM=" + longName + "\r\n");
-  Read();
-  EXPECT_EQ(PortName(), longName.substr(0, 99));
+  EXPECT_EQ(Read().portName, longName.substr(0, 99));
 
   // A COM key with an empty value leaves the name all zero.
   Write("[COMDEF]\r\nCOM=\r\nBaudrate=4800\r\n");
   s = Read();
-  EXPECT_EQ(PortName(), "");
+  EXPECT_EQ(s.portName, "");
   ExpectSettings(s, 4800, -1, -1, -1, -1);
+}
+
+// A path that filled the system's buffer may have been cut: it gives no folder, and without a
+// folder no printer.ini is read, not even the one in the folder the whole path names. A folder of
+// its own, so that this test and the one above never meet on a file.
+TEST(ReadSerialSettings, ACutExecutablePathReadsNoFile) {
+  const std::string folder = platform::ExecutableFolder() + platform::kPathSeparator + "serial_cut";
+  std::filesystem::create_directories(folder);
+  const std::string ini = folder + platform::kPathSeparator + "printer.ini";
+  std::ofstream(ini, std::ios::binary) << "[COMDEF]\r\nCOM=COM3\r\nBaudrate=9600\r\n";
+  const std::string whole = folder + platform::kPathSeparator + "host.exe";
+  struct Case {
+    size_t capacity;
+    std::string path;  // what the system wrote into a buffer of capacity characters
+    const char* port;
+  };
+  const Case cases[] = {
+      {whole.size() + 1, whole, ""},                         // fills the buffer: may have been cut
+      {whole.size() - 3, whole.substr(0, whole.size() - 4), ""},  // cut
+      {whole.size() + 2, whole, "COM3"},                     // whole, with room to spare
+  };
+  for (const Case& c : cases) {
+    std::string found = platform::FolderOfModulePath(c.path, c.capacity);
+    ::testing::internal::CaptureStdout();
+    SerialSettings s = ReadSerialSettings(found);
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.portName, c.port) << c.capacity;
+    EXPECT_EQ(s.baudRate, found.empty() ? -1 : 9600) << c.capacity;
+    EXPECT_EQ(output, "配置文件路径： " + (found.empty() ? std::string() : ini) + "\n");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "facade/state.h"
 #include "label/line_list.h"
+#include "logging/log_sink.h"
 
 namespace tovira {
 namespace {
@@ -32,28 +32,27 @@ void TOVIRA_CDECL RecordLog(int32_t level, const char* format, ...) {
 class LabelLines : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_state.labelLines.clear();
-    g_state.lineCursorY = 0;
-    g_state.settings.labelWidth = "40";
-    g_state.logModule = &g_log;  // any non-null handle binds the sink
-    g_state.writeLog = RecordLog;
+    page_ = LabelPage{};
+    settings_ = PrinterSettings{};
+    settings_.labelWidth = "40";
+    BindLogSink(RecordLog);
     g_log.clear();
   }
-  void TearDown() override {
-    g_state.logModule = nullptr;
-    g_state.writeLog = nullptr;
+  void TearDown() override { BindLogSink(nullptr); }
+
+  int32_t Println(int32_t x, int32_t y, int32_t fontHeight, int32_t lineGap, const char* text,
+                  double scale) {
+    return AppendLabelText(page_, settings_, x, y, fontHeight, 2, lineGap, 0, "宋体", text, scale);
   }
 
-  static int32_t Println(int32_t x, int32_t y, int32_t fontHeight, int32_t lineGap, const char* text,
-                         double scale) {
-    return AppendLabelText(x, y, fontHeight, 2, lineGap, 0, "宋体", text, scale);
-  }
-
-  static std::vector<int32_t> LineYs() {
+  std::vector<int32_t> LineYs() const {
     std::vector<int32_t> ys;
-    for (const LabelLine& line : g_state.labelLines) ys.push_back(line.y);
+    for (const LabelLine& line : page_.labelLines) ys.push_back(line.y);
     return ys;
   }
+
+  LabelPage page_;
+  PrinterSettings settings_;
 };
 
 std::string Repeat(const std::string& piece, int times) {
@@ -83,11 +82,11 @@ TEST_F(LabelLines, StacksTheWorkedSequence) {
     const std::vector<int32_t> all = LineYs();
     const std::vector<int32_t> ys(all.begin() + static_cast<long>(seen), all.end());
     EXPECT_EQ(ys, c.ys) << "call " << i + 1;
-    EXPECT_EQ(g_state.lineCursorY, c.cursorAfter) << "call " << i + 1;
-    seen = g_state.labelLines.size();
+    EXPECT_EQ(page_.lineCursorY, c.cursorAfter) << "call " << i + 1;
+    seen = page_.labelLines.size();
   }
-  ASSERT_EQ(g_state.labelLines.size(), 6u);
-  const LabelLine& wrapped = g_state.labelLines[3];
+  ASSERT_EQ(page_.labelLines.size(), 6u);
+  const LabelLine& wrapped = page_.labelLines[3];
   EXPECT_EQ(wrapped.text, Repeat("汉", 12));
   EXPECT_EQ(wrapped.x, 10);
   EXPECT_EQ(wrapped.fontHeight, 24);
@@ -96,7 +95,7 @@ TEST_F(LabelLines, StacksTheWorkedSequence) {
   EXPECT_EQ(wrapped.underline, 0);
   EXPECT_EQ(wrapped.faceName, "宋体");
   EXPECT_EQ(wrapped.scale, 0.0666665);
-  EXPECT_EQ(g_state.labelLines[5].scale, 0.0);
+  EXPECT_EQ(page_.labelLines[5].scale, 0.0);
 }
 
 TEST_F(LabelLines, MovesALineOnlyWhenTheCursorIsBelowItsNextDot) {
@@ -118,10 +117,10 @@ TEST_F(LabelLines, MovesALineOnlyWhenTheCursorIsBelowItsNextDot) {
   };
   for (const Case& c : cases) {
     SetUp();
-    g_state.lineCursorY = c.cursor;
+    page_.lineCursorY = c.cursor;
     Println(0, c.y, 24, c.lineGap, "short", c.scale);
     EXPECT_EQ(LineYs(), c.ys) << c.name;
-    EXPECT_EQ(g_state.lineCursorY, c.ys.back() + 24) << c.name;
+    EXPECT_EQ(page_.lineCursorY, c.ys.back() + 24) << c.name;
   }
 }
 
@@ -141,10 +140,10 @@ TEST_F(LabelLines, LaterSegmentsStackWithoutTheGap) {
   };
   for (const Case& c : cases) {
     SetUp();
-    g_state.lineCursorY = 500;
+    page_.lineCursorY = 500;
     Println(c.x, 0, c.fontHeight, 7, c.text.c_str(), c.scale);
     EXPECT_EQ(LineYs(), c.ys) << c.name;
-    EXPECT_EQ(g_state.lineCursorY, c.cursorAfter) << c.name;
+    EXPECT_EQ(page_.lineCursorY, c.cursorAfter) << c.name;
   }
 }
 
@@ -169,11 +168,11 @@ TEST_F(LabelLines, EmptyAndNullTexts) {
   };
   for (const Case& c : cases) {
     SetUp();
-    g_state.lineCursorY = 100;
-    EXPECT_EQ(AppendLabelText(0, 100, 24, 0, 0, 0, c.faceName, c.text, c.scale), 1) << c.name;
-    ASSERT_EQ(g_state.labelLines.size(), c.lines) << c.name;
-    EXPECT_EQ(g_state.lineCursorY, c.cursorAfter) << c.name;
-    for (const LabelLine& line : g_state.labelLines) {
+    page_.lineCursorY = 100;
+    EXPECT_EQ(AppendLabelText(page_, settings_, 0, 100, 24, 0, 0, 0, c.faceName, c.text, c.scale), 1) << c.name;
+    ASSERT_EQ(page_.labelLines.size(), c.lines) << c.name;
+    EXPECT_EQ(page_.lineCursorY, c.cursorAfter) << c.name;
+    for (const LabelLine& line : page_.labelLines) {
       EXPECT_EQ(line.text, c.text ? c.text : "") << c.name;
       EXPECT_EQ(line.faceName, c.faceName ? c.faceName : "") << c.name;
     }
@@ -183,10 +182,10 @@ TEST_F(LabelLines, EmptyAndNullTexts) {
 TEST_F(LabelLines, ANonNumericLabelWidthKeepsTheWholeText) {
   for (const char* width : {"", "abc"}) {
     SetUp();
-    g_state.settings.labelWidth = width;
+    settings_.labelWidth = width;
     Println(10, 0, 24, 0, Repeat("汉", 30).c_str(), 0.0666665);
-    ASSERT_EQ(g_state.labelLines.size(), 1u) << width;
-    EXPECT_EQ(g_state.labelLines[0].text, Repeat("汉", 30)) << width;
+    ASSERT_EQ(page_.labelLines.size(), 1u) << width;
+    EXPECT_EQ(page_.labelLines[0].text, Repeat("汉", 30)) << width;
   }
 }
 
@@ -194,10 +193,10 @@ TEST_F(LabelLines, CopiesTheHostTexts) {
   char face[] = "宋体";
   char text[] = "abc";
   Println(0, 0, 24, 0, text, 0);
-  AppendLabelText(0, 0, 24, 0, 0, 0, face, text, 0.0266665);
+  AppendLabelText(page_, settings_, 0, 0, 24, 0, 0, 0, face, text, 0.0266665);
   face[0] = 'X';
   text[0] = 'X';
-  for (const LabelLine& line : g_state.labelLines) {
+  for (const LabelLine& line : page_.labelLines) {
     EXPECT_EQ(line.text, "abc");
     EXPECT_EQ(line.faceName, "宋体");
   }
@@ -217,22 +216,22 @@ TEST_F(LabelLines, LogsTheCursorAfterEveryLine) {
 
 TEST_F(LabelLines, CursorSumsWrapAround) {
   Println(0, 2147483640, 20, 0, "low", 0);
-  EXPECT_EQ(g_state.lineCursorY, -2147483636);
+  EXPECT_EQ(page_.lineCursorY, -2147483636);
 }
 
 TEST_F(LabelLines, TSCInitEmptiesThePageAndResetsTheCursor) {
   Println(0, 0, 24, 0, "a", 0);
   Println(0, 0, 24, 0, "b", 0);
-  EXPECT_EQ(ClearLabelPage(), 1);
-  EXPECT_TRUE(g_state.labelLines.empty());
-  EXPECT_EQ(g_state.lineCursorY, 0);
+  EXPECT_EQ(ClearLabelPage(page_), 1);
+  EXPECT_TRUE(page_.labelLines.empty());
+  EXPECT_EQ(page_.lineCursorY, 0);
   EXPECT_EQ(g_log.size(), 2u);  // TSCInit itself logs nothing
   // The next page starts at the top again.
   Println(0, 0, 24, 0, "c", 0);
   EXPECT_EQ(LineYs(), (std::vector<int32_t>{0}));
-  EXPECT_EQ(ClearLabelPage(), 1);
-  EXPECT_EQ(ClearLabelPage(), 1);
-  EXPECT_TRUE(g_state.labelLines.empty());
+  EXPECT_EQ(ClearLabelPage(page_), 1);
+  EXPECT_EQ(ClearLabelPage(page_), 1);
+  EXPECT_TRUE(page_.labelLines.empty());
 }
 
 }  // namespace

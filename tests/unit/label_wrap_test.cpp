@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/int32_math.h"
 #include "label/label_text.h"
 #include "label/line_wrap.h"
 

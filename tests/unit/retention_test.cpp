@@ -151,10 +151,19 @@ TEST(DeleteExpiredLogs, WorksInTheExecutablesFolderNeverInTheCurrentDirectory) {
 
   // No search at all for 0 days or fewer; no date for a cutoff before 1970.
   for (int32_t keepDays : {0, -1, INT32_MIN, INT32_MAX}) {
-    DeleteExpiredLogs(keepDays);
+    DeleteExpiredLogs(host.string(), keepDays);
     EXPECT_TRUE(fs::exists(host / kName)) << keepDays << " days";
   }
-  DeleteExpiredLogs(1);
+  // A path that filled the system's buffer may have been cut, to a folder above the host's or to
+  // no folder at all: it gives no folder, and no folder deletes nothing, not here, not in the
+  // current directory.
+  const std::string whole = (host / "tovira_unit_tests.exe").string();
+  DeleteExpiredLogs(platform::FolderOfModulePath(whole, whole.size() + 1), 1);
+  DeleteExpiredLogs(platform::FolderOfModulePath(whole.substr(0, host.string().size() + 3), host.string().size() + 4), 1);
+  EXPECT_TRUE(fs::exists(host / kName));
+  EXPECT_TRUE(fs::exists(elsewhere / kName));
+
+  DeleteExpiredLogs(platform::ExecutableFolder(), 1);
   EXPECT_FALSE(fs::exists(host / kName));
   EXPECT_TRUE(fs::exists(elsewhere / kName));
 
