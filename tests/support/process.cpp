@@ -49,30 +49,26 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out = ::CreateFileA(stdoutPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  HANDLE err = ::CreateFileA(stderrPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   HANDLE in = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  auto closeAll = [&] {
-    for (HANDLE h : {out, err, in}) {
-      if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-    }
-  };
-  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
-    closeAll();
-    return -1;
-  }
+  HANDLE errors = stderrPath.empty()
+                      ? INVALID_HANDLE_VALUE
+                      : ::CreateFileA(stderrPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return -1;
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = out;
-  startup.hStdError = err;
+  startup.hStdError = errors != INVALID_HANDLE_VALUE ? errors : ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   cwd.c_str(), &startup, &process);
-  closeAll();
+  ::CloseHandle(out);
+  if (in != INVALID_HANDLE_VALUE) ::CloseHandle(in);
+  if (errors != INVALID_HANDLE_VALUE) ::CloseHandle(errors);
   if (!started) return -1;
 
   DWORD code = static_cast<DWORD>(-1);
@@ -105,13 +101,15 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
   if (child < 0) return -1;
   if (child == 0) {
     int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    if (out < 0 || in < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
     ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
     ::dup2(in, STDIN_FILENO);
-    for (int fd : {out, err, in}) ::close(fd);
+    if (!stderrPath.empty()) {
+      int errors = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0) ::_exit(127);
+      ::dup2(errors, STDERR_FILENO);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

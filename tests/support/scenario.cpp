@@ -77,9 +77,17 @@ std::string ExecutableName(const std::string& program) {
 std::vector<std::string> RunResult::VendorCalls() const {
   std::vector<std::string> calls;
   for (const std::string& line : journal) {
-    if (line.rfind("WriteLog(", 0) != 0) calls.push_back(line);
+    if (line.rfind("WriteLog(", 0) != 0 && line.rfind("WARNING ", 0) != 0) calls.push_back(line);
   }
   return calls;
+}
+
+std::vector<std::string> RunResult::Warnings() const {
+  std::vector<std::string> warnings;
+  for (const std::string& line : journal) {
+    if (line.rfind("WARNING ", 0) == 0) warnings.push_back(line);
+  }
+  return warnings;
 }
 
 std::vector<std::string> RunResult::LogCalls() const {

@@ -17,7 +17,8 @@ struct RunResult {
   std::vector<std::string> results;  // one line per call: "LoadAddress = 1", "Initconfigini"
   std::vector<std::string> journal;  // every stand-in call and every WriteLog, in order
 
-  std::vector<std::string> VendorCalls() const;  // the journal without the WriteLog lines
+  std::vector<std::string> VendorCalls() const;  // the journal without WriteLog and WARNING lines
+  std::vector<std::string> Warnings() const;     // the simulated printers' WARNING lines
   std::vector<std::string> LogCalls() const;     // the WriteLog lines only
   std::string LibraryOutput() const;             // the output without the host's "=> " lines
 };
