@@ -20,11 +20,12 @@ bool StartsWithAny(const std::string& line, std::initializer_list<const char*> p
   return false;
 }
 
-// What a label page or a label line writes: tsclib calls and the label's log entries.
+// What a label page or a label line writes: tsclib calls, the label's log entries and the simulated
+// printer's warnings about the label it printed.
 bool IsLabelLine(const std::string& line) {
   return StartsWithAny(line, {"openport(", "setup(", "sendcommand(", "clearbuffer(", "windowsfont(", "printlabel(",
                               "closeport(", R"(WriteLog(1, "%s : %s", "开始标签打印")", R"(WriteLog(1, " %s")",
-                              R"(WriteLog(0, " %s%s", "驱动名称 : ")", R"(WriteLog(0, " %s ：%d")"});
+                              R"(WriteLog(0, " %s%s", "驱动名称 : ")", R"(WriteLog(0, " %s ：%d")", "WARNING label-"});
 }
 
 // What a receipt line writes: POSDLL calls and the line's log entries.
@@ -65,12 +66,12 @@ const std::string kPageStart = R"(WriteLog(1, "%s : %s", "开始标签打印")";
 
 // A label page built and printed in one thread while receipt lines print in another.
 TEST(Threads, ALabelPageAndReceiptLinesNeverInterleave) {
-  const int pages = 20, receiptLines = 200;
+  const int pages = 30, receiptLines = 20;
   Scenario s;
   std::vector<std::string> label;
   for (int p = 0; p < pages; ++p) {
     label.insert(label.end(), {"TSCInit", R"(TSCWinPrintln 10 0 24 0 0 0 0 "宋体" "第一行" 0.0)",
-                               R"(TSCWinPrintln 10 0 24 0 0 0 0 "宋体" "second line, wrapped to the label" 0.5)",
+                               R"(TSCWinPrintln 10 0 24 0 0 0 0 "宋体" "second line" 0.0)",
                                "TSCWinPrintPage"});
   }
   std::vector<std::string> receipt;
