@@ -26,8 +26,10 @@ int32_t NextLineSegment(int32_t x, size_t& offset, int32_t fontHeight, double sc
     }
   } else {
     const double room = (width - f) - x * scale * 2 * 2;
-    // The double-byte width uses 2 * fontHeight as an exact integer (64 bits, so it cannot overflow).
-    const double doubleByteWidth = static_cast<double>(int64_t{2} * fontHeight) * scale;
+    // The double-byte width uses 2 * fontHeight as an exact integer: doubling the converted value
+    // is exact and cannot overflow, and stays in SSE2 arithmetic (a 64-bit integer product would
+    // be converted through the x87 unit on the 32-bit build).
+    const double doubleByteWidth = 2.0 * static_cast<double>(fontHeight) * scale;
     const double singleByteWidth = 1.25 * f;
     double sum = 0;
     while (true) {
