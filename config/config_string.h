@@ -10,8 +10,9 @@
 
 namespace tovira {
 
-// Cuts text at any of the delimiter characters. Runs of delimiters count as one, delimiters at
-// either end are ignored, so no piece is ever empty; pieces are not trimmed.
+// Cuts text at any of the delimiter characters (single-byte ones), read as GBK characters: the
+// second byte of a double-byte character is never a delimiter. Runs of delimiters count as one,
+// delimiters at either end are ignored, so no piece is ever empty; pieces are not trimmed.
 std::vector<std::string> SplitText(std::string_view text, std::string_view delimiters);
 
 // Stores the pieces of config into settings by position. A twentieth or later piece resets every

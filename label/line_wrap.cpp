@@ -2,9 +2,20 @@
 
 #include <cstring>
 
-#include "label/label_text.h"
-
 namespace tovira {
+namespace {
+
+// Whether the width model counts the character at a byte as double-byte: any byte of 0x80 or
+// more, a wider rule than GBK's lead bytes (0x81 to 0xFE), kept so that layouts stay as measured.
+bool IsWideInModel(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
+
+// Bytes of the model's character at text[pos]: a wide one takes the byte after it too, unless it
+// ends the text.
+size_t ModelCharLength(std::string_view text, size_t pos) {
+  return IsWideInModel(text[pos]) && pos + 1 < text.size() ? 2 : 1;
+}
+
+}  // namespace
 
 int32_t NextLineSegment(int32_t x, size_t& offset, int32_t fontHeight, double scale, std::string_view text,
                         int32_t labelWidth, char (&segment)[kSegmentMaxBytes + 1]) {
@@ -20,7 +31,7 @@ int32_t NextLineSegment(int32_t x, size_t& offset, int32_t fontHeight, double sc
     // The text is too wide for the model to measure: it goes unmeasured, in pieces only as long
     // as the segment buffer demands.
     while (pos < len) {
-      size_t next = pos + GbkCharLength(text, pos);
+      size_t next = pos + ModelCharLength(text, pos);
       if (next - start > kSegmentMaxBytes) break;
       pos = next;
     }
@@ -35,9 +46,8 @@ int32_t NextLineSegment(int32_t x, size_t& offset, int32_t fontHeight, double sc
     while (true) {
       // Checked before each character after the first: the width already taken, strictly.
       if (pos != start && sum > room) break;
-      const bool doubleByte = static_cast<unsigned char>(text[pos]) >= 0x80;
-      size_t next = pos + (doubleByte ? 2 : 1);
-      if (next > len) next = len;  // a lone lead byte ends the text
+      const bool doubleByte = IsWideInModel(text[pos]);
+      const size_t next = pos + ModelCharLength(text, pos);  // a lone lead byte ends the text
       if (next - start > kSegmentMaxBytes) break;
       sum += doubleByte ? doubleByteWidth : singleByteWidth;
       pos = next;

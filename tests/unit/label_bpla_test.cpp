@@ -57,6 +57,8 @@ TEST(SplitNetAddress, SplitsAtTheFirstColon) {
       {"10.0.0.5:91:00", true, "10.0.0.5", "91:00"},
       {":9100", true, "", "9100"},
       {"", false, "", ""},
+      {"打印机:9100", true, "打印机", "9100"},
+      {"a\x81:9100", false, "", ""},  // the byte after a lead byte is never the colon
   };
   for (const Case& c : cases) {
     const NetAddressParts parts = SplitNetAddress(c.text);

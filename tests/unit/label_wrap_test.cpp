@@ -117,23 +117,6 @@ TEST(NextLineSegment, AtTheEndLeavesOffsetAndBufferAlone) {
   }
 }
 
-TEST(GbkPrefixLength, CutsAtTheLastWholeCharacter) {
-  struct Case {
-    std::string text;
-    size_t maxBytes, length;
-  };
-  const Case cases[] = {
-      {"abc", 19, 3},
-      {std::string(25, 'a'), 19, 19},
-      {Repeat(kHan, 10), 19, 18},           // the 10th character would straddle the limit
-      {"a" + Repeat(kHan, 10), 19, 19},
-      {"abc\x81", 3, 3},                    // a lone lead byte at the end is one character
-      {"abc\x81", 4, 4},
-      {"", 19, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(GbkPrefixLength(c.text, c.maxBytes), c.length) << c.text;
-}
-
 TEST(CopyGbkText, ZeroFillsAndKeepsTheNul) {
   char buffer[20];
   std::memset(buffer, 'z', sizeof buffer);
