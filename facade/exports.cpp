@@ -10,7 +10,6 @@
 #include "label/label_page.h"
 #include "label/line_list.h"
 #include "logging/log_sink.h"
-#include "platform/platform.h"
 #include "receipt/receipt_codes.h"
 #include "receipt/receipt_port.h"
 #include "receipt/receipt_text.h"
@@ -54,8 +53,7 @@ bool TOVIRA_CALL LoadAddress(void) {
 
 bool TOVIRA_CALL InItConfig(void) {
   return Guarded(false, [] {
-    return LibrariesReady() &&
-           InitReceiptPrinter(g_state.receipt, Receipt(), g_state.settings, platform::ExecutableFolder());
+    return LibrariesReady() && InitReceiptPrinter(g_state.receipt, Receipt(), g_state.settings);
   });
 }
 

@@ -12,7 +12,7 @@ namespace tovira {
 int32_t LoadAndOpenReceiptPort(FacadeState& state, int32_t first, int32_t second) {
   if (!LoadPrinterLibraries(state.libraries)) return WrappingSub(first, second);
   // Its result is not looked at; no document is started here.
-  OpenReceiptPort(state.receipt, state.libraries.receiptApi, state.settings, platform::ExecutableFolder());
+  OpenReceiptPort(state.receipt, state.libraries.receiptApi, state.settings);
   return WrappingAdd(first, second);
 }
 

@@ -6,6 +6,7 @@
 
 #include "config/serial_settings.h"
 #include "logging/log_sink.h"
+#include "platform/platform.h"
 
 namespace tovira {
 namespace {
@@ -62,9 +63,8 @@ bool StorePortName(ReceiptPort& port, const std::string& name) {
 }
 
 // Serial: port name and line settings from printer.ini, read afresh.
-void OpenSerialPort(ReceiptPort& port, const ReceiptApi& api, const ConnectionKind& kind,
-                    const std::string& hostFolder) {
-  SerialSettings line = ReadSerialSettings(hostFolder);
+void OpenSerialPort(ReceiptPort& port, const ReceiptApi& api, const ConnectionKind& kind) {
+  SerialSettings line = ReadSerialSettings(platform::ExecutableFolder());
   StorePortName(port, line.portName);  // at most 99 bytes: always fits
   WriteLogMessage(LogLevel::Error, "比特率 %d", line.baudRate);
   WriteLogMessage(LogLevel::Error, "数据位 %d", line.dataBits);
@@ -99,13 +99,12 @@ void OpenNamedPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettin
 
 }  // namespace
 
-bool OpenReceiptPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings,
-                     const std::string& hostFolder) {
+bool OpenReceiptPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings) {
   port.driverMode = false;
   WriteLogMessage(LogLevel::Info, "端口打印类型%d", settings.portType);
   if (const ConnectionKind* kind = FindConnectionKind(settings.portType)) {
     if (kind->nameSetting == nullptr) {
-      OpenSerialPort(port, api, *kind, hostFolder);
+      OpenSerialPort(port, api, *kind);
     } else {
       OpenNamedPort(port, api, settings, *kind);
     }
@@ -118,10 +117,9 @@ bool OpenReceiptPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSett
   return false;
 }
 
-bool InitReceiptPrinter(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings,
-                        const std::string& hostFolder) {
+bool InitReceiptPrinter(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings) {
   WriteLogMessage(LogLevel::Info, "%s", "进入初始化");
-  if (!OpenReceiptPort(port, api, settings, hostFolder)) return false;
+  if (!OpenReceiptPort(port, api, settings)) return false;
   if (port.driverMode) {
     api.POS_StartDoc();
     port.firstLinePending = true;

@@ -20,15 +20,14 @@ struct ReceiptPort {
 };
 
 // Opens the port of the connection kind in settings.portType, closing whatever the receipt library
-// had open first; the serial settings come from printer.ini in hostFolder. True when portHandle is
-// not -1 afterwards. Any other portType opens nothing and leaves the port as it was.
-bool OpenReceiptPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings,
-                     const std::string& hostFolder);
+// had open first; the serial settings come from printer.ini in the host executable's folder. True
+// when portHandle is not -1 afterwards. Any other portType opens nothing and leaves the port as it
+// was.
+bool OpenReceiptPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings);
 
 // InItConfig: logs its entry, opens the port and, over a printer driver, starts the document and
 // marks the line format as pending.
-bool InitReceiptPrinter(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings,
-                        const std::string& hostFolder);
+bool InitReceiptPrinter(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings);
 
 // The receipt's part of shutdown: cuts the paper, ends an open driver document, and closes the
 // port if one was opened. Runs whatever was bound: entries that are not bound are skipped, and no

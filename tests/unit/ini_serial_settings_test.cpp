@@ -103,16 +103,34 @@ TEST_F(SerialSettingsFile, ReadsTheFileAfreshAtEveryCall) {
 }
 
 // A path that filled the system's buffer may have been cut: it gives no folder, and without a
-// folder no printer.ini is read, not even the one beside the executable or in the current directory.
-TEST_F(SerialSettingsFile, ACutExecutablePathReadsNoFile) {
-  Write("[COMDEF]\r\nCOM=COM3\r\nBaudrate=9600\r\n");
-  const std::string whole = folder_ + platform::kPathSeparator + "tovira_unit_tests.exe";
-  for (size_t capacity : {whole.size() + 1, whole.size()}) {
-    SerialSettings s = Read(platform::FolderOfModulePath(whole.substr(0, capacity - 1), capacity), "");
-    EXPECT_EQ(s.portName, "") << capacity;
-    ExpectSettings(s, -1, -1, -1, -1, -1);
+// folder no printer.ini is read, not even the one in the folder the whole path names. A folder of
+// its own, so that this test and the one above never meet on a file.
+TEST(ReadSerialSettings, ACutExecutablePathReadsNoFile) {
+  const std::string folder = platform::ExecutableFolder() + platform::kPathSeparator + "serial_cut";
+  std::filesystem::create_directories(folder);
+  const std::string ini = folder + platform::kPathSeparator + "printer.ini";
+  std::ofstream(ini, std::ios::binary) << "[COMDEF]\r\nCOM=COM3\r\nBaudrate=9600\r\n";
+  const std::string whole = folder + platform::kPathSeparator + "host.exe";
+  struct Case {
+    size_t capacity;
+    std::string path;  // what the system wrote into a buffer of capacity characters
+    const char* port;
+  };
+  const Case cases[] = {
+      {whole.size() + 1, whole, ""},                         // fills the buffer: may have been cut
+      {whole.size() - 3, whole.substr(0, whole.size() - 4), ""},  // cut
+      {whole.size() + 2, whole, "COM3"},                     // whole, with room to spare
+  };
+  for (const Case& c : cases) {
+    std::string found = platform::FolderOfModulePath(c.path, c.capacity);
+    ::testing::internal::CaptureStdout();
+    SerialSettings s = ReadSerialSettings(found);
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.portName, c.port) << c.capacity;
+    EXPECT_EQ(s.baudRate, found.empty() ? -1 : 9600) << c.capacity;
+    EXPECT_EQ(output, "配置文件路径： " + (found.empty() ? std::string() : ini) + "\n");
   }
-  EXPECT_EQ(Read().portName, "COM3");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
