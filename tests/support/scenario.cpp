@@ -71,9 +71,17 @@ std::string ExecutableName(const std::string& program) {
 std::vector<std::string> RunResult::VendorCalls() const {
   std::vector<std::string> calls;
   for (const std::string& line : journal) {
-    if (line.rfind("WriteLog(", 0) != 0) calls.push_back(line);
+    if (line.rfind("WriteLog(", 0) != 0 && line.rfind("WARNING ", 0) != 0) calls.push_back(line);
   }
   return calls;
+}
+
+std::vector<std::string> RunResult::Warnings() const {
+  std::vector<std::string> warnings;
+  for (const std::string& line : journal) {
+    if (line.rfind("WARNING ", 0) == 0) warnings.push_back(line);
+  }
+  return warnings;
 }
 
 std::vector<std::string> RunResult::LogCalls() const {
@@ -177,8 +185,10 @@ RunResult Scenario::Execute(const std::string& program, const std::vector<std::s
   SetEnvironment("TOVIRA_STANDIN_SCRIPT", (folder / "script.txt").string());
 
   RunResult r;
-  r.exitCode = RunProcess(program, args, (folder / "cwd").string(), (folder / "stdout.txt").string());
+  r.exitCode = RunProcess(program, args, (folder / "cwd").string(), (folder / "stdout.txt").string(),
+                          (folder / "stderr.txt").string());
   r.output = Slurp(folder / "stdout.txt");
+  r.errors = Slurp(folder / "stderr.txt");
 #ifdef _WIN32
   // Undo the C runtime's text-mode translation of "\n" into "\r\n", so that the output reads as
   // the programs wrote it on either build.
