@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/decimal.h"
+#include "platform/gbk.h"
 #include "platform/platform.h"
 
 namespace tovira {
@@ -20,9 +21,13 @@ constexpr size_t kLogNameLength = 14;
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
   if (from.empty()) return text;
   size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
+  while (at < text.size()) {
+    if (text.compare(at, from.size(), from) == 0) {
+      text.replace(at, from.size(), to);
+      at += to.size();
+    } else {
+      at += platform::GbkCharLength(text, at);
+    }
   }
   return text;
 }

@@ -38,8 +38,9 @@ bool IsExpiredLogName(std::string_view name, int64_t cutoffDateValue);
 int64_t FileDateValue(std::string_view name);
 
 // Replaces every occurrence of from in text by to, scanning from the start and resuming right
-// behind each inserted replacement, so a replacement is never scanned again. An empty from
-// changes nothing.
+// behind each inserted replacement, so a replacement is never scanned again. Only occurrences that
+// start a GBK character count: the second byte of a double-byte character is never the start of
+// one. An empty from changes nothing.
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 
 }  // namespace tovira

@@ -30,6 +30,7 @@ TEST(ReplaceAll, ReplacesEveryOccurrenceAndNeverRescansAReplacement) {
       {"abab", "ab", "b", "bb"},
       {"no match", "-", "", "no match"},
       {"abc", "", "x", "abc"},  // an empty pattern changes nothing instead of looping
+      {"\x81-1-2", "-", "", "\x81-12"},  // the second byte of a double-byte character stays
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceAll(c.text, c.from, c.to), c.result) << c.text << " / " << c.from;
