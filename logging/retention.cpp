@@ -14,6 +14,20 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kOldestDateValue = 20000000;
 // The sink's daily files: "YYYY-MM-DD.log".
 constexpr size_t kLogNameLength = 14;
+constexpr std::string_view kLogExtension = ".log";
+
+// Whether name ends in ".log", in any case. The system's search for "*.log" also finds names
+// whose short 8.3 name ends so ("20010604-.logx" as "2001~QAJ.LOG").
+bool HasLogExtension(std::string_view name) {
+  if (name.size() < kLogExtension.size()) return false;
+  std::string_view tail = name.substr(name.size() - kLogExtension.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kLogExtension[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -32,7 +46,7 @@ int64_t FileDateValue(std::string_view name) {
 }
 
 bool IsExpiredLogName(std::string_view name, int64_t cutoffDateValue) {
-  if (name.size() != kLogNameLength) return false;
+  if (name.size() != kLogNameLength || !HasLogExtension(name)) return false;
   int64_t date = FileDateValue(name);
   return date > kOldestDateValue && date < cutoffDateValue;
 }
@@ -53,14 +67,13 @@ std::optional<int64_t> CutoffDateValue(int64_t nowSeconds, int32_t keepDays) {
 }
 
 void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
-  // Names are gathered first and deleted after the search, so deleting cannot disturb it.
+  // Names are gathered first and deleted after the search, so deleting cannot disturb it. Only
+  // plain files directly in the folder go: a link or reparse point could lead out of it.
   std::vector<std::string> expired;
-  platform::FindFiles(folder.c_str(), ".log", [&](const char* name, bool isDirectory) {
-    if (!isDirectory && IsExpiredLogName(name, cutoffDateValue)) expired.emplace_back(name);
+  platform::FindFiles(folder, kLogExtension.data(), [&](const char* name, bool isRegularFile) {
+    if (isRegularFile && IsExpiredLogName(name, cutoffDateValue)) expired.emplace_back(name);
   });
-  for (const std::string& name : expired) {
-    platform::RemoveFile((folder + platform::kPathSeparator + name).c_str());
-  }
+  for (const std::string& name : expired) platform::RemoveRegularFileIn(folder, name.c_str());
 }
 
 void DeleteExpiredLogs(const std::string& folder, int32_t keepDays) {

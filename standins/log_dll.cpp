@@ -185,7 +185,7 @@ extern "C" void TOVIRA_CDECL WriteLog(int32_t level, const char* format, ...) {
     std::lock_guard<std::mutex> lock(fileMutex);
     // Opened, written and closed per line: the line is with the system before WriteLog returns.
     std::string path = LogFilePath(now);
-    if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "ab")) {
+    if (std::FILE* file = path.empty() ? nullptr : tovira::platform::OpenFile(path, "ab")) {
       std::fwrite(line.data(), 1, line.size(), file);
       std::fclose(file);
     }
