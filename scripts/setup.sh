@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 libstb-dev fonts-wqy-zenhei)
+          wine wine32:i386 libstb-dev fonts-wqy-zenhei locales)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,6 +21,15 @@ if ((${#missing[@]})); then
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The locales Wine takes its ANSI code page from in the tests: en_US (1252) and zh_CN (936).
+for locale in en_US zh_CN; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\?8"; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+  fi
+done
 
 # A Wine prefix of the project's own, set up once so that parallel tests do not race to create it.
 here="$(cd "$(dirname "$0")" && pwd)"

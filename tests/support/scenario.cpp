@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,9 @@ Scenario::Scenario(const std::string& runFolder) : host_(ExecutableName("scenari
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "scenario";
   std::replace(name.begin(), name.end(), '/', '_');
+  // A run under a named code page (see tests/CMakeLists.txt) has folders of its own, so it may run
+  // beside the usual run of the same test.
+  if (const char* codePage = std::getenv("TOVIRA_EXPECT_ANSI_CODE_PAGE")) name += std::string(".cp") + codePage;
   fs::path files = PathOf(build_) / "scenarios" / name;
   fs::remove_all(files);
   fs::path folder = runFolder.empty() ? files : files / PathOf(runFolder);
