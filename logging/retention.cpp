@@ -66,14 +66,21 @@ std::optional<int64_t> CutoffDateValue(int64_t nowSeconds, int32_t keepDays) {
   return year * 10000 + int64_t{local.tm_mon + 1} * 100 + local.tm_mday;
 }
 
-void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
-  // Names are gathered first and deleted after the search, so deleting cannot disturb it. Only
-  // plain files directly in the folder go: a link or reparse point could lead out of it.
+std::vector<std::string> ExpiredLogNames(const std::string& folder, int64_t cutoffDateValue) {
+  // Only plain files directly in the folder count: a link or reparse point could lead out of it.
   std::vector<std::string> expired;
   platform::FindFiles(folder, kLogExtension.data(), [&](const char* name, bool isRegularFile) {
     if (isRegularFile && IsExpiredLogName(name, cutoffDateValue)) expired.emplace_back(name);
   });
-  for (const std::string& name : expired) platform::RemoveRegularFileIn(folder, name.c_str());
+  return expired;
+}
+
+void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
+  // Names are gathered first and deleted after the search, so deleting cannot disturb it. Each
+  // name is checked again as it goes.
+  for (const std::string& name : ExpiredLogNames(folder, cutoffDateValue)) {
+    platform::RemoveRegularFileIn(folder, name.c_str());
+  }
 }
 
 void DeleteExpiredLogs(const std::string& folder, int32_t keepDays) {

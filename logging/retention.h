@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovira {
 
@@ -19,6 +20,10 @@ void DeleteExpiredLogs(const std::string& folder, int32_t keepDays);
 // lying directly in folder are deleted: folders, symbolic links and other reparse points are
 // skipped, and nothing outside folder is ever touched.
 void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue);
+
+// The names of the files of folder that DeleteExpiredLogsIn deletes, in the order the search
+// found them; nothing is deleted.
+std::vector<std::string> ExpiredLogNames(const std::string& folder, int64_t cutoffDateValue);
 
 // The local date keepDays days before nowSeconds (seconds since 1970-01-01 UTC), as the number
 // YYYYMMDD. None when the instant lies before 1970-01-01, after the year 9999 or out of the local
