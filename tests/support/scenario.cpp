@@ -177,15 +177,6 @@ bool Scenario::FileExists(const std::string& name) const { return fs::exists(Pat
 
 std::string Scenario::ReadFile(const std::string& name) const { return Slurp(PathOf(folder_) / PathOf(name)); }
 
-std::vector<std::string> Scenario::FileNames() const {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(PathOf(folder_))) {
-    names.push_back(TextOf(entry.path().filename()));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void Scenario::Script(const std::string& entry, const std::vector<int32_t>& results) {
   script_[entry] = results;
 }

@@ -55,9 +55,6 @@ class Scenario {
   // and runs it.
   RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
-  // The names in the folder (UTF-8), sorted.
-  std::vector<std::string> FileNames() const;
-
   // Today's log file of Log.dll in the folder, and its lines without line ends.
   std::string LogFileName() const;
   std::string LogFileText() const;
