@@ -95,9 +95,17 @@ unsigned AnsiCodePage() {
 std::vector<std::string> RunResult::VendorCalls() const {
   std::vector<std::string> calls;
   for (const std::string& line : journal) {
-    if (line.rfind("WriteLog(", 0) != 0) calls.push_back(line);
+    if (line.rfind("WriteLog(", 0) != 0 && line.rfind("WARNING ", 0) != 0) calls.push_back(line);
   }
   return calls;
+}
+
+std::vector<std::string> RunResult::Warnings() const {
+  std::vector<std::string> warnings;
+  for (const std::string& line : journal) {
+    if (line.rfind("WARNING ", 0) == 0) warnings.push_back(line);
+  }
+  return warnings;
 }
 
 std::vector<std::string> RunResult::LogCalls() const {
@@ -215,8 +223,10 @@ RunResult Scenario::Execute(const std::string& program, const std::vector<std::s
   SetEnvironment("TOVIRA_STANDIN_SCRIPT", TextOf(files / "script.txt"));
 
   RunResult r;
-  r.exitCode = RunProcess(program, args, TextOf(PathOf(folder_) / "cwd"), TextOf(files / "stdout.txt"));
+  r.exitCode = RunProcess(program, args, TextOf(PathOf(folder_) / "cwd"), TextOf(files / "stdout.txt"),
+                          TextOf(files / "stderr.txt"));
   r.output = Slurp(files / "stdout.txt");
+  r.errors = Slurp(files / "stderr.txt");
 #ifdef _WIN32
   // Undo the C runtime's text-mode translation of "\n" into "\r\n", so that the output reads as
   // the programs wrote it on either build.

@@ -13,10 +13,12 @@ namespace tovira::test {
 struct RunResult {
   int exitCode = -1;
   std::string output;                // the host's whole standard output, as the programs wrote it
+  std::string errors;                // its standard error
   std::vector<std::string> results;  // one line per call: "LoadAddress = 1", "Initconfigini"
   std::vector<std::string> journal;  // every stand-in call and every WriteLog, in order
 
-  std::vector<std::string> VendorCalls() const;  // the journal without the WriteLog lines
+  std::vector<std::string> VendorCalls() const;  // the journal without WriteLog and WARNING lines
+  std::vector<std::string> Warnings() const;     // the simulated printers' WARNING lines
   std::vector<std::string> LogCalls() const;     // the WriteLog lines only
   std::string LibraryOutput() const;             // the output without the host's "=> " lines
 };
