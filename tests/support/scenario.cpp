@@ -151,6 +151,12 @@ Scenario::Scenario(const std::string& runFolder) : host_(ExecutableName("scenari
   for (const char* file : kRuntimeFiles) fs::copy_file(bin / file, folder / file);
 }
 
+Scenario::~Scenario() {
+  if (::testing::Test::HasFailure() || std::getenv("TOVIRA_KEEP_SCENARIOS") != nullptr) return;
+  std::error_code ignored;
+  fs::remove_all(PathOf(files_), ignored);
+}
+
 void Scenario::Remove(const std::string& fileName) { fs::remove(PathOf(folder_) / PathOf(fileName)); }
 
 void Scenario::UseVariant(const std::string& library, const std::string& missingEntry) {

@@ -32,6 +32,11 @@ class Scenario {
   // the host in a folder of its own name. The journal, the script, the calls and the standard
   // output then lie in the test's folder, outside runFolder.
   explicit Scenario(const std::string& runFolder);
+  // A test that passed leaves nothing behind (each folder holds copies of every library); a failed
+  // one keeps its folder for a look at what the host saw and wrote.
+  ~Scenario();
+  Scenario(const Scenario&) = delete;
+  Scenario& operator=(const Scenario&) = delete;
 
   const std::string& Folder() const { return folder_; }
 
