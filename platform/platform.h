@@ -82,6 +82,10 @@ bool RemoveRegularFileIn(const std::string& folder, const char* name);
 // Opens the file at path with the C library's mode ("rb", "wb", "ab").
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// Puts the file at from in the place of the file at to, replacing it in one step. When that
+// cannot be done, to stays as it was, from is deleted, and the result is false.
+bool ReplaceFileWith(const std::string& to, const std::string& from);
+
 #ifdef _WIN32
 // A path of this layer as the UTF-16 text the system's wide functions take.
 std::wstring WidePath(std::string_view path);

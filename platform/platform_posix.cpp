@@ -118,6 +118,12 @@ bool RemoveRegularFileIn(const std::string& folder, const char* name) {
 
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
+bool ReplaceFileWith(const std::string& to, const std::string& from) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  ::unlink(from.c_str());
+  return false;
+}
+
 bool LocalTime(int64_t secondsSinceEpoch, std::tm& out) {
   time_t t = static_cast<time_t>(secondsSinceEpoch);
   return ::localtime_r(&t, &out) != nullptr;

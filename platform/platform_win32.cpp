@@ -179,6 +179,12 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return ::_wfopen(WidePath(path).c_str(), WidePath(mode).c_str());
 }
 
+bool ReplaceFileWith(const std::string& to, const std::string& from) {
+  if (::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  ::DeleteFileW(WidePath(from).c_str());
+  return false;
+}
+
 bool LocalTime(int64_t secondsSinceEpoch, std::tm& out) {
   __time64_t t = secondsSinceEpoch;
   return _localtime64_s(&out, &t) == 0;

@@ -50,9 +50,9 @@ void ExpectPrinterIniLogAndRetentionWork(Scenario& s, const std::string& shownFo
   s.WriteFile("printer.ini", kIni);
   s.WriteFile("2001-01-01.log", "old\n");
   s.WriteFile("cwd/2001-01-01.log", "old, in the current directory\n");
-  RunResult r = s.Run({"LoadAddress", kSerialConfig, "InItConfig", "Unloaddll"});
+  RunResult r = s.Run({"LoadAddress", kSerialConfig, "InItConfig", "PrintDataLine \"abc\" 0 0 1 1", "Unloaddll"});
   EXPECT_EQ(r.exitCode, 0);
-  ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "Unloaddll = 1"});
+  ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "PrintDataLine = 1", "Unloaddll = 1"});
   ExpectLines(Starting(r.VendorCalls(), "POS_Open"), {"POS_Open(\"COM3\", 9600, 8, 1, 0, 2) = 3"});
 
   // The folder as shown: its name in GBK on Windows; the build's path above it is ASCII.
@@ -65,6 +65,9 @@ void ExpectPrinterIniLogAndRetentionWork(Scenario& s, const std::string& shownFo
   EXPECT_NE(s.LogFileText().find("LogDLL卸载完成"), std::string::npos) << "no log beside the host";
   EXPECT_FALSE(s.FileExists("2001-01-01.log"));
   EXPECT_TRUE(s.FileExists("cwd/2001-01-01.log"));
+  // The simulated receipt printer writes its paper beside the host too.
+  EXPECT_TRUE(s.FileExists("receipt-1.txt"));
+  EXPECT_TRUE(s.FileExists("receipt-1.png"));
 }
 
 TEST(AnyFolder, AHostInAFolderWithAChineseNameFindsItsFiles) {
