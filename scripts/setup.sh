@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 libstb-dev fonts-wqy-zenhei
+          wine wine32:i386 libstb-dev fonts-wqy-zenhei locales
           python3 llvm lld
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
           libzint-dev dpkg-dev zbar-tools chromium)
@@ -26,6 +26,15 @@ if ((${#missing[@]})); then
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The locales Wine takes its ANSI code page from in the tests: en_US (1252) and zh_CN (936).
+for locale in en_US zh_CN; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\?8"; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+  fi
+done
 
 # Zint's source for the 32-bit Windows build of the simulated receipt printer (the native build
 # links Debian's libzint): Debian's own source package of the installed libzint-dev, unpacked under

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/platform.h"
 #include "standins/render/gbk_text.h"
 
 namespace tovira::render {
@@ -86,7 +87,7 @@ std::vector<std::string> FontCandidates(std::string_view faceName) {
 
 // Reads and opens the first face of a font file (.ttf or .ttc); nullptr when it is not a font.
 std::unique_ptr<Font> LoadFont(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return nullptr;
   auto font = std::make_unique<Font>();
   bool ok = std::fseek(file, 0, SEEK_END) == 0;

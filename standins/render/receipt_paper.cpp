@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
 #include "standins/render/gbk_text.h"
 
 namespace tovira::render {
@@ -76,11 +78,15 @@ void ReceiptPaper::WritePicture() {
   if (png.empty()) return;
   // Written whole each time: a reader never sees a picture cut short by this printer.
   std::string partial = picture_ + ".part";
-  if (std::FILE* file = std::fopen(partial.c_str(), "wb")) {
+  if (std::FILE* file = platform::OpenFile(partial, "wb")) {
     bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     written = std::fclose(file) == 0 && written;
-    std::remove(picture_.c_str());
-    if (!written || std::rename(partial.c_str(), picture_.c_str()) != 0) std::remove(partial.c_str());
+    if (written) {
+      platform::ReplaceFileWith(picture_, partial);
+    } else {
+      std::error_code ignored;  // the paths are UTF-8, as the platform layer gives them
+      std::filesystem::remove(std::filesystem::path(std::u8string(partial.begin(), partial.end())), ignored);
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "support/process.h"
 
+#include "platform/platform.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -46,26 +48,29 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
   std::string commandLine = Quote(program);
   for (const std::string& arg : args) commandLine += " " + Quote(arg);
 
+  // Paths are UTF-8, as the platform layer gives them: the wide functions take a folder of any name.
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = ::CreateFileA(stdoutPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  HANDLE in = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE out = ::CreateFileW(platform::WidePath(stdoutPath).c_str(), GENERIC_WRITE, sharing, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   HANDLE errors = stderrPath.empty()
                       ? INVALID_HANDLE_VALUE
-                      : ::CreateFileA(stderrPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                      : ::CreateFileW(platform::WidePath(stderrPath).c_str(), GENERIC_WRITE, sharing, &inherit,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return -1;
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = errors != INVALID_HANDLE_VALUE ? errors : ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  cwd.c_str(), &startup, &process);
+  std::wstring wideCommandLine = platform::WidePath(commandLine);
+  BOOL started = ::CreateProcessW(platform::WidePath(program).c_str(), wideCommandLine.data(), nullptr, nullptr,
+                                  TRUE, 0, nullptr, platform::WidePath(cwd).c_str(), &startup, &process);
   ::CloseHandle(out);
   if (in != INVALID_HANDLE_VALUE) ::CloseHandle(in);
   if (errors != INVALID_HANDLE_VALUE) ::CloseHandle(errors);
@@ -84,8 +89,8 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
 }
 
 void SetEnvironment(const std::string& name, const std::string& value) {
-  ::SetEnvironmentVariableA(name.c_str(), value.c_str());
-  _putenv_s(name.c_str(), value.c_str());
+  ::SetEnvironmentVariableW(platform::WidePath(name).c_str(), platform::WidePath(value).c_str());
+  _wputenv_s(platform::WidePath(name).c_str(), platform::WidePath(value).c_str());
 }
 
 #else
