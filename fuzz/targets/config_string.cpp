@@ -1,0 +1,98 @@
+// The configuration string: cutting at delimiters, storing the pieces by position, the reset rule
+// of a twentieth piece, and the integer settings read the strtol way.
+//   input: a delimiter count byte (0: the configuration's own "|"), that many delimiter bytes, the
+//   text (the rest, up to its first NUL, as a host passes it).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/decimal.h"
+#include "config/config_string.h"
+#include "fuzz/support/fuzz_support.h"
+
+using namespace tovira;
+using namespace tovira::fuzz;
+
+namespace {
+
+// Each piece is a maximal run of non-delimiters of text, in order, and there is no other.
+void CheckPieces(std::string_view text, std::string_view delimiters, const std::vector<std::string>& pieces) {
+  size_t at = text.find_first_not_of(delimiters);
+  for (const std::string& piece : pieces) {
+    FUZZ_CHECK(at != std::string_view::npos);
+    FUZZ_CHECK(!piece.empty());
+    FUZZ_CHECK(text.substr(at, piece.size()) == piece);
+    FUZZ_CHECK(piece.find_first_of(delimiters) == std::string::npos);
+    at += piece.size();
+    FUZZ_CHECK(at == text.size() || delimiters.find(text[at]) != std::string_view::npos);
+    at = text.find_first_not_of(delimiters, at);
+  }
+  FUZZ_CHECK(at == std::string_view::npos);
+}
+
+// A record where every field holds a value no piece gives it by accident.
+PrinterSettings Untouched() {
+  PrinterSettings s;
+  for (std::string* text : {&s.receiptDriverName, &s.receiptLptPort, &s.receiptUsbPort, &s.reservedText3,
+                            &s.receiptNetAddress, &s.labelPrinterName, &s.labelWidth, &s.labelHeight,
+                            &s.labelSpeed, &s.labelDensity, &s.labelBackend, &s.reservedText15,
+                            &s.reservedText16, &s.labelNetAddress, &s.labelPortType}) {
+    *text = "untouched";
+  }
+  s.reservedInt1 = s.paperWidth = s.portType = s.logKeepDays = -777;
+  return s;
+}
+
+// The nineteen fields in the order of their positions, integers as decimal text.
+std::vector<std::string> Fields(const PrinterSettings& s) {
+  return {s.receiptDriverName, std::to_string(s.reservedInt1), std::to_string(s.paperWidth),
+          s.reservedText3,     s.receiptLptPort,               std::to_string(s.portType),
+          s.receiptUsbPort,    s.receiptNetAddress,            s.labelPrinterName,
+          std::to_string(s.logKeepDays), s.labelWidth,         s.labelHeight,
+          s.labelSpeed,        s.labelDensity,                 s.labelBackend,
+          s.reservedText15,    s.reservedText16,               s.labelNetAddress,
+          s.labelPortType};
+}
+
+bool IsIntegerPosition(size_t position) {
+  return position == 1 || position == 2 || position == 5 || position == 9;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (SilenceStandardOutput(), BindRecordingLogSink(), true);
+  (void)ready;
+  FuzzInput input(data, size);
+  std::string delimiters;
+  for (uint8_t count = input.Byte() % 4; count > 0; --count) delimiters.push_back(static_cast<char>(input.Byte()));
+  const std::string text = UpToNul(input.Rest());
+
+  CheckPieces(text, delimiters.empty() ? "|" : delimiters, SplitText(text, delimiters.empty() ? "|" : delimiters));
+  if (!delimiters.empty()) return 0;
+
+  LoggedMessages().clear();
+  PrinterSettings settings = Untouched();
+  ParseConfigString(text.c_str(), settings);
+  // The whole text is logged as an argument, never read as a format.
+  FUZZ_CHECK(WasLogged(" 读取配置文件的数据是" + text));
+
+  const std::vector<std::string> pieces = SplitText(text, "|");
+  const std::vector<std::string> fields = Fields(settings);
+  if (pieces.size() > fields.size()) {
+    FUZZ_CHECK(fields == Fields(DefaultPrinterSettings()));
+    return 0;
+  }
+  const std::vector<std::string> untouched = Fields(Untouched());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i >= pieces.size()) {
+      FUZZ_CHECK(fields[i] == untouched[i]);
+    } else if (IsIntegerPosition(i)) {
+      FUZZ_CHECK(fields[i] == std::to_string(StrtolInt32(pieces[i])));
+      FUZZ_CHECK(ReadLeadingInt64(pieces[i]) == std::strtoll(pieces[i].c_str(), nullptr, 10));
+    } else {
+      FUZZ_CHECK(fields[i] == pieces[i]);
+    }
+  }
+  return 0;
+}
