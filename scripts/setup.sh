@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 libstb-dev fonts-wqy-zenhei)
+          wine wine32:i386 libstb-dev fonts-wqy-zenhei
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
