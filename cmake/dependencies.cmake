@@ -16,3 +16,29 @@ if(TOVIRA_TESTS)
     message(FATAL_ERROR "GoogleTest's sources not found in /usr/src/googletest: install Debian package googletest")
   endif()
 endif()
+
+# A program of the build machine, or a clear error naming the Debian package that brings it.
+function(tovira_find_tool variable program package)
+  find_program(${variable} ${program} NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT ${variable})
+    message(FATAL_ERROR "${program} not found: install Debian package ${package}")
+  endif()
+endfunction()
+
+# The MSVC import library of the package (llvm-dlltool), and the package test: Python runs it,
+# llvm-nm reads the .lib, lld-link links a host against it.
+if(WIN32)
+  tovira_find_tool(TOVIRA_DLLTOOL llvm-dlltool llvm)
+endif()
+if(TOVIRA_TESTS)
+  tovira_find_tool(TOVIRA_PYTHON python3 python3)
+  if(WIN32)
+    tovira_find_tool(TOVIRA_LLVM_NM llvm-nm llvm)
+    tovira_find_tool(TOVIRA_LLD_LINK lld-link lld)
+  else()
+    # The binding tests: C# with Mono, Free Pascal (and Python).
+    tovira_find_tool(TOVIRA_MCS mcs mono-mcs)
+    tovira_find_tool(TOVIRA_MONO mono mono-runtime)
+    tovira_find_tool(TOVIRA_FPC fpc fp-compiler)
+  endif()
+endif()

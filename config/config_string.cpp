@@ -46,48 +46,56 @@ PrinterSettings DefaultPrinterSettings() {
   return d;
 }
 
-namespace {
+const SettingField kSettingFields[kSettingCount] = {
+    {"receiptDriverName", &PrinterSettings::receiptDriverName, nullptr},
+    {"reservedInt1", nullptr, &PrinterSettings::reservedInt1},
+    {"paperWidth", nullptr, &PrinterSettings::paperWidth},
+    {"reservedText3", &PrinterSettings::reservedText3, nullptr},
+    {"receiptLptPort", &PrinterSettings::receiptLptPort, nullptr},
+    {"portType", nullptr, &PrinterSettings::portType},
+    {"receiptUsbPort", &PrinterSettings::receiptUsbPort, nullptr},
+    {"receiptNetAddress", &PrinterSettings::receiptNetAddress, nullptr},
+    {"labelPrinterName", &PrinterSettings::labelPrinterName, nullptr},
+    {"logKeepDays", nullptr, &PrinterSettings::logKeepDays},
+    {"labelWidth", &PrinterSettings::labelWidth, nullptr},
+    {"labelHeight", &PrinterSettings::labelHeight, nullptr},
+    {"labelSpeed", &PrinterSettings::labelSpeed, nullptr},
+    {"labelDensity", &PrinterSettings::labelDensity, nullptr},
+    {"labelBackend", &PrinterSettings::labelBackend, nullptr},
+    {"reservedText15", &PrinterSettings::reservedText15, nullptr},
+    {"reservedText16", &PrinterSettings::reservedText16, nullptr},
+    {"labelNetAddress", &PrinterSettings::labelNetAddress, nullptr},
+    {"labelPortType", &PrinterSettings::labelPortType, nullptr},
+};
 
-// Stores one piece into the field at its position of the configuration string (0 to 18).
-void StoreField(PrinterSettings& s, size_t position, const std::string& piece) {
-  switch (position) {
-    case 0: s.receiptDriverName = piece; break;
-    case 1: s.reservedInt1 = ReadLeadingInt32(piece); break;
-    case 2: s.paperWidth = ReadLeadingInt32(piece); break;
-    case 3: s.reservedText3 = piece; break;
-    case 4: s.receiptLptPort = piece; break;
-    case 5: s.portType = ReadLeadingInt32(piece); break;
-    case 6: s.receiptUsbPort = piece; break;
-    case 7: s.receiptNetAddress = piece; break;
-    case 8: s.labelPrinterName = piece; break;
-    case 9: s.logKeepDays = ReadLeadingInt32(piece); break;
-    case 10: s.labelWidth = piece; break;
-    case 11: s.labelHeight = piece; break;
-    case 12: s.labelSpeed = piece; break;
-    case 13: s.labelDensity = piece; break;
-    case 14: s.labelBackend = piece; break;
-    case 15: s.reservedText15 = piece; break;
-    case 16: s.reservedText16 = piece; break;
-    case 17: s.labelNetAddress = piece; break;
-    case 18: s.labelPortType = piece; break;
+ConfigOutcome ApplyConfigPieces(const std::vector<std::string>& pieces, PrinterSettings& settings) {
+  ConfigOutcome outcome;
+  outcome.pieceCount = pieces.size();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i < kSettingCount) {
+      const SettingField& field = kSettingFields[i];
+      if (field.text != nullptr) {
+        settings.*field.text = pieces[i];
+      } else {
+        settings.*field.integer = ReadLeadingInt32(pieces[i]);
+      }
+    } else {
+      settings = DefaultPrinterSettings();
+      outcome.reset = true;
+    }
   }
+  return outcome;
 }
-
-constexpr size_t kFieldCount = 19;
-
-}  // namespace
 
 void ParseConfigString(const char* config, PrinterSettings& settings) {
   WriteLogMessage(LogLevel::Info, " 读取配置文件的数据是%s", config);
   std::vector<std::string> pieces = SplitText(config, "|");
   std::printf("******************%d\n", static_cast<int>(pieces.size()));
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (i < kFieldCount) {
-      StoreField(settings, i, pieces[i]);
-      if (i == 8) std::printf("******************%s\r\n", pieces[i].c_str());
-    } else {
-      settings = DefaultPrinterSettings();
-    }
+  ApplyConfigPieces(pieces, settings);
+  // The label printer name as the string gave it (a later reset writes nothing of its own).
+  constexpr size_t kLabelPrinterPosition = 8;
+  if (pieces.size() > kLabelPrinterPosition) {
+    std::printf("******************%s\r\n", pieces[kLabelPrinterPosition].c_str());
   }
   std::fflush(stdout);
 }

@@ -14,6 +14,10 @@
 #ifndef TOVIRA_H
 #define TOVIRA_H
 
+/* TOVIRA_VERSION_MAJOR, _MINOR, _PATCH and TOVIRA_VERSION_STRING ("1.0.0"): the version of the
+ * library this header was shipped with, the same as in tovira.dll's version resource. */
+#include "tovira_version.h"
+
 #ifdef __cplusplus
 extern "C" {
 #else

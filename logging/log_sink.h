@@ -16,12 +16,17 @@ enum class LogLevel : int32_t { Detail = 0, Info = 1, Error = 4 };
 // Log.dll's one entry: variadic, so cdecl; its result is never looked at.
 using WriteLogEntry = void(TOVIRA_CDECL*)(int32_t level, const char* format, ...);
 
+namespace detail {
+// The sink itself: written only through BindLogSink, read on every log write.
+inline WriteLogEntry boundLogEntry = nullptr;
+}  // namespace detail
+
 // Binds the sink to entry (nullptr unbinds it). The library binding does this as Log.dll is
 // loaded and released.
-void BindLogSink(WriteLogEntry entry);
+inline void BindLogSink(WriteLogEntry entry) { detail::boundLogEntry = entry; }
 
 // The bound WriteLog entry, or nullptr while the sink is unbound.
-WriteLogEntry LogSinkEntry();
+inline WriteLogEntry LogSinkEntry() { return detail::boundLogEntry; }
 
 // Writes one message to the log sink. The format is checked against its arguments at compile
 // time; host texts only ever travel as arguments ("%s"), never as the format. The arguments are

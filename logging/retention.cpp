@@ -52,13 +52,17 @@ std::optional<int64_t> CutoffDateValue(int64_t nowSeconds, int32_t keepDays) {
   return year * 10000 + int64_t{local.tm_mon + 1} * 100 + local.tm_mday;
 }
 
-void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
-  // Names are gathered first and deleted after the search, so deleting cannot disturb it.
+std::vector<std::string> ExpiredLogNames(const std::string& folder, int64_t cutoffDateValue) {
   std::vector<std::string> expired;
   platform::FindFiles(folder.c_str(), ".log", [&](const char* name, bool isDirectory) {
     if (!isDirectory && IsExpiredLogName(name, cutoffDateValue)) expired.emplace_back(name);
   });
-  for (const std::string& name : expired) {
+  return expired;
+}
+
+void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
+  // Names are gathered first and deleted after the search, so deleting cannot disturb it.
+  for (const std::string& name : ExpiredLogNames(folder, cutoffDateValue)) {
     platform::RemoveFile((folder + platform::kPathSeparator + name).c_str());
   }
 }

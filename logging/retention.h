@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovira {
 
@@ -18,6 +19,10 @@ void DeleteExpiredLogs(const std::string& folder, int32_t keepDays);
 // The same scan over folder, against a cutoff date value (YYYYMMDD as a number); files are deleted
 // by their full path in folder. Directories are skipped.
 void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue);
+
+// The names of the files of folder that DeleteExpiredLogsIn deletes, in the order the search
+// found them; nothing is deleted.
+std::vector<std::string> ExpiredLogNames(const std::string& folder, int64_t cutoffDateValue);
 
 // The local date keepDays days before nowSeconds (seconds since 1970-01-01 UTC), as the number
 // YYYYMMDD. None when the instant lies before 1970-01-01, after the year 9999 or out of the local

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs, on Debian 12, everything the two builds and their tests need, and prepares the Wine
-# prefix. Quick when everything is there already; safe to run again.
+# Installs, on Debian 12, everything the two builds and their tests need (the package test needs
+# Python, llvm-dlltool, llvm-nm and lld-link; the binding tests Mono with its CJK encodings, Free
+# Pascal and Python), and prepares the Wine prefix. Quick when everything is there already; safe
+# to run again.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           wine wine32:i386 libstb-dev fonts-wqy-zenhei
+          python3 llvm lld
+          mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
           clang libclang-rt-14-dev)
 
 missing=()

@@ -1,17 +1,27 @@
 // Log.dll: the log library of ours. WriteLog(level, format, ...) writes one line per call to the
 // file of the current local day in the host executable's folder, named YYYY-MM-DD.log:
 //   2026-12-22 09:36:05 INFO  pos加载成功
-// The message bytes are written as given (GBK). Each line is complete in the file before WriteLog
-// returns, so a crash right after loses nothing; lines of concurrent writers never interleave, and
-// a message of any length is written whole. When TOVIRA_JOURNAL names a file, each call is also
-// journaled as WriteLog(level, "format", arguments...).
+// with CRLF on Windows and LF natively. The message is formatted by FormatLogMessage (log_format.h):
+// GBK bytes as given, control bytes escaped, no conversion wider than the bound.
 //
-// Only the conversions a printf format can hold are read (d i u x X o c s p e f g and their flags,
-// width, precision and length); %n is never executed, so no format can write through an argument.
+// The day's file is opened once and kept open for appending; each line is one write of the whole
+// line, so it is with the system before WriteLog returns (a crash right after loses nothing) and
+// the lines of several threads, and natively of several processes, never interleave. Once a second
+// at most (when the first line of a new second comes) the file is closed and opened again by its
+// name: that follows a change of the local date, and recreates a file that was deleted or moved
+// away while the host runs (lines written in the second of the deletion go with the deleted file).
+//
+// A line the system takes only in part (a full disk) is cut off again, so the file always ends at
+// a line end, and counted as lost, as is every line that found no file to go to; the next line
+// that is written is preceded by "<time> ERROR 日志文件写入失败，丢失 N 行".
+//
+// Read once, when the first line comes: the folder; TOVIRA_JOURNAL (see standin.h: each call is
+// journaled as WriteLog(level, "format", arguments...)); and the test aid TOVIRA_LOG_CLOCK, a local
+// time "YYYY-MM-DD HH:MM:SS" at which the log's clock starts, running on at the real pace.
 #include <cstdarg>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -19,21 +29,58 @@
 
 #include "platform/calling_convention.h"
 #include "platform/platform.h"
+#include "standins/log_file.h"
+#include "standins/log_format.h"
 #include "standins/standin.h"
 
+namespace tovira::standin {
 namespace {
 
-std::mutex fileMutex;
+#ifdef _WIN32
+constexpr char kLineEnd[] = "\r\n";
+#else
+constexpr char kLineEnd[] = "\n";
+#endif
 
-// snprintf of one conversion with its one argument, into a string as long as it needs.
-template <typename T>
-std::string FormatOne(const std::string& conversionText, T value) {
-  int n = std::snprintf(nullptr, 0, conversionText.c_str(), value);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), conversionText.c_str(), value);
-  out.resize(static_cast<size_t>(n));
-  return out;
+struct LogSettings {
+  std::string folder;        // the host executable's folder; empty: no file is written
+  bool shiftedClock = false; // TOVIRA_LOG_CLOCK was given
+  int64_t clockShift = 0;    // seconds added to the real time then
+};
+
+// The seconds to add to the real clock so that it reads the local time text now, or false when
+// text is not such a time.
+bool ClockShift(const char* text, int64_t& shift) {
+  std::tm wanted{};
+  if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &wanted.tm_year, &wanted.tm_mon, &wanted.tm_mday, &wanted.tm_hour,
+                  &wanted.tm_min, &wanted.tm_sec) != 6) {
+    return false;
+  }
+  wanted.tm_year -= 1900;
+  wanted.tm_mon -= 1;
+  wanted.tm_isdst = -1;
+  const std::time_t at = std::mktime(&wanted);
+  if (at == static_cast<std::time_t>(-1)) return false;
+  shift = static_cast<int64_t>(at) - platform::CurrentTime();
+  return true;
+}
+
+const LogSettings& Settings() {
+  static const LogSettings settings = [] {
+    LogSettings s;
+    s.folder = platform::ExecutableFolder();
+    const char* clock = std::getenv("TOVIRA_LOG_CLOCK");
+    if (clock != nullptr && *clock != '\0') s.shiftedClock = ClockShift(clock, s.clockShift);
+    return s;
+  }();
+  return settings;
+}
+
+LocalStamp Now(const LogSettings& settings) {
+  if (!settings.shiftedClock) return LocalNow();
+  std::tm t{};
+  if (!platform::LocalTime(platform::CurrentTime() + settings.clockShift, t)) return LocalNow();
+  return LocalStamp{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
 const char* LevelName(int32_t level) {
@@ -45,152 +92,112 @@ const char* LevelName(int32_t level) {
   }
 }
 
-// Formats the message from format and its arguments one conversion at a time, and the journal's
-// rendering of the same arguments.
-void FormatMessage(const char* format, va_list args, std::string& message, std::string& journal) {
-  for (const char* p = format; *p != '\0';) {
-    if (*p != '%') {
-      message += *p++;
-      continue;
-    }
-    const char* start = p++;
-    if (*p == '%') {
-      message += '%';
-      ++p;
-      continue;
-    }
-    while (*p != '\0' && std::strchr("-+ #0123456789.", *p) != nullptr) ++p;
-    const char* modifierStart = p;
-    while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) ++p;
-    const std::string modifier(modifierStart, p);
-    char conversion = *p;
-    if (conversion == '\0') {
-      message.append(start);
-      break;
-    }
-    ++p;
-    // The conversion's own text, without length modifiers, handed to snprintf with its one argument.
-    std::string written(start, p);
-    std::string plain;
-    for (char c : written) {
-      if (std::strchr("hlLqjzt", c) == nullptr) plain += c;
-    }
-    // The argument is read with the type its length modifier names; a modifier that names none
-    // leaves the conversion as written, without reading an argument.
-    const bool intModifier = modifier.empty() || modifier == "hh" || modifier == "h" || modifier == "l" ||
-                             modifier == "ll" || modifier == "q" || modifier == "j" || modifier == "z" ||
-                             modifier == "t";
-    const bool isIntegerConversion = std::strchr("diuxXoc", conversion) != nullptr;
-    const bool isFloatConversion = std::strchr("eEfFgGaA", conversion) != nullptr;
-    if ((isIntegerConversion && !intModifier) || (isFloatConversion && !modifier.empty() && modifier != "L" &&
-                                                  modifier != "l") ||
-        (!isIntegerConversion && !isFloatConversion && !modifier.empty())) {
-      conversion = '?';
-    }
-    std::string piece;
-    switch (conversion) {
-      case 'd': case 'i': {
-        long long v = modifier == "ll" || modifier == "q" ? va_arg(args, long long)
-                      : modifier == "l"                   ? va_arg(args, long)
-                      : modifier == "j"                   ? static_cast<long long>(va_arg(args, intmax_t))
-                      : modifier == "z" || modifier == "t" ? static_cast<long long>(va_arg(args, ptrdiff_t))
-                                                           : va_arg(args, int);
-        plain.insert(plain.size() - 1, "ll");
-        piece = FormatOne(plain, v);
-        journal += ", " + std::to_string(v);
-        break;
-      }
-      case 'u': case 'x': case 'X': case 'o': case 'c': {
-        unsigned long long v =
-            modifier == "ll" || modifier == "q" ? va_arg(args, unsigned long long)
-            : modifier == "l"                   ? va_arg(args, unsigned long)
-            : modifier == "j"                   ? static_cast<unsigned long long>(va_arg(args, uintmax_t))
-            : modifier == "z" || modifier == "t" ? static_cast<unsigned long long>(va_arg(args, size_t))
-                                                 : va_arg(args, unsigned int);
-        if (conversion == 'c') {
-          piece = std::string(1, static_cast<char>(v));
-        } else {
-          plain.insert(plain.size() - 1, "ll");
-          piece = FormatOne(plain, v);
-        }
-        journal += ", " + std::to_string(v);
-        break;
-      }
-      case 's': {
-        const char* s = va_arg(args, const char*);
-        const char* text = s != nullptr ? s : "(null)";
-        piece = plain == "%s" ? std::string(text) : FormatOne(plain, text);
-        journal += ", " + tovira::standin::FormatArgument(s);
-        break;
-      }
-      case 'p': {
-        void* v = va_arg(args, void*);
-        piece = FormatOne("%p", v);
-        journal += ", " + piece;
-        break;
-      }
-      case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A': {
-        double v = modifier == "L" ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
-        piece = FormatOne(plain, v);
-        journal += ", " + piece;
-        break;
-      }
-      default:  // %n, %*d and anything unknown: shown as written, no argument is read
-        piece = written;
-        break;
-    }
-    message += piece;
-  }
-}
+// The file and what the writer knows of it; guarded by mutex.
+struct LogWriter {
+  std::mutex mutex;
+  AppendFile file;
+  LocalStamp second;         // the time of the last line
+  bool started = false;      // second holds a time
+  char stamp[21] = {};       // "YYYY-MM-DD HH:MM:SS " of second
+  uint64_t lostLines = 0;    // lines lost since the last line that was written
+  bool endsInsideLine = false;  // a cut could not be undone: the file may end inside a line
+  std::string line;          // the bytes of the next write, reused from call to call
+  std::string journal;       // the journal's arguments of the current call
 
-std::string LogFilePath(const std::tm& now) {
-  std::string folder = tovira::platform::ExecutableFolder();
-  if (folder.empty()) return std::string();
-  char name[32];
-  std::snprintf(name, sizeof name, "%04d-%02d-%02d.log", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
-  return folder + tovira::platform::kPathSeparator + name;
+  // Starts a new second: its stamp, and the file of its day opened again by name.
+  void StartSecond(const LocalStamp& now, const std::string& folder) {
+    second = now;
+    started = true;
+    auto digits = [this](int at, int count, int value) {
+      for (int i = at + count - 1; i >= at; --i, value /= 10) stamp[i] = static_cast<char>('0' + value % 10);
+    };
+    std::memcpy(stamp, "0000-00-00 00:00:00 ", 21);
+    digits(0, 4, now.year);
+    digits(5, 2, now.month);
+    digits(8, 2, now.day);
+    digits(11, 2, now.hour);
+    digits(14, 2, now.minute);
+    digits(17, 2, now.second);
+    char name[16];
+    std::snprintf(name, sizeof name, "%.10s.log", stamp);
+    file.Close();
+    file.Open(folder + platform::kPathSeparator + name);
+  }
+
+  void AppendLevel(int32_t level) {
+    line.append(stamp, 20);
+    if (const char* name = LevelName(level)) {
+      line += name;
+    } else {
+      char text[20];
+      line.append(text, static_cast<size_t>(std::snprintf(text, sizeof text, "LEVEL%d", static_cast<int>(level))));
+    }
+    line += ' ';
+  }
+
+  // Puts before the line what the file needs first: a line end after a cut that could not be
+  // undone, and the count of lost lines.
+  void AppendPreamble() {
+    if (endsInsideLine) line += kLineEnd;
+    if (lostLines == 0) return;
+    AppendLevel(4);
+    line += "日志文件写入失败，丢失 ";
+    line += std::to_string(lostLines);
+    line += " 行";
+    line += kLineEnd;
+  }
+
+  // Writes line in one append; on a partial write cuts it off again and counts it lost.
+  void WriteLine() {
+    if (!file.IsOpen()) {
+      ++lostLines;
+      return;
+    }
+    const size_t written = file.Append(line.data(), line.size());
+    if (written == line.size()) {
+      lostLines = 0;
+      endsInsideLine = false;
+      return;
+    }
+    if (written > 0 && !file.CutBack(written)) endsInsideLine = true;
+    ++lostLines;
+  }
+};
+
+LogWriter& Writer() {
+  static LogWriter writer;
+  return writer;
 }
 
 }  // namespace
+}  // namespace tovira::standin
 
 extern "C" void TOVIRA_CDECL WriteLog(int32_t level, const char* format, ...) {
+  using namespace tovira::standin;
   if (format == nullptr) return;
-  std::string message, journalArgs;
+  const LogSettings& settings = Settings();
+  const bool journaling = JournalEnabled();
+  LogWriter& w = Writer();
   va_list args;
   va_start(args, format);
-  FormatMessage(format, args, message, journalArgs);
-  va_end(args);
-
-  std::tm now{};
-  tovira::platform::LocalTime(tovira::platform::CurrentTime(), now);
-
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", now.tm_year + 1900,
-                now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-  std::string line = stamp;
-  if (const char* name = LevelName(level)) {
-    line += name;
-  } else {
-    line += "LEVEL" + std::to_string(level);
-  }
-  line += ' ';
-  line += message;
-#ifdef _WIN32
-  line += "\r\n";
-#else
-  line += '\n';
-#endif
-
   {
-    std::lock_guard<std::mutex> lock(fileMutex);
-    // Opened, written and closed per line: the line is with the system before WriteLog returns.
-    std::string path = LogFilePath(now);
-    if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "ab")) {
-      std::fwrite(line.data(), 1, line.size(), file);
-      std::fclose(file);
+    std::lock_guard<std::mutex> lock(w.mutex);
+    const LocalStamp now = Now(settings);
+    if (!settings.folder.empty() && (!w.started || !now.SameSecond(w.second))) w.StartSecond(now, settings.folder);
+    w.line.clear();
+    w.journal.clear();
+    if (!settings.folder.empty()) {
+      w.AppendPreamble();
+      w.AppendLevel(level);
+    }
+    FormatLogMessage(w.line, format, args, journaling ? &w.journal : nullptr);
+    if (!settings.folder.empty()) {
+      w.line += kLineEnd;
+      w.WriteLine();
+    }
+    if (journaling) {
+      AppendJournal("WriteLog(" + std::to_string(level) + ", " + FormatArgument(format) + w.journal + ")");
     }
   }
-
-  tovira::standin::AppendJournal("WriteLog(" + std::to_string(level) + ", " +
-                                 tovira::standin::FormatArgument(format) + journalArgs + ")");
+  va_end(args);
 }

@@ -72,11 +72,21 @@ std::string FormatArgument(const int32_t* block) {
          std::to_string(block[2]) + "]";
 }
 
+// The journal's path, read once; empty: no journal.
+const std::string& JournalPath() {
+  static const std::string path = [] {
+    const char* value = std::getenv("TOVIRA_JOURNAL");
+    return std::string(value != nullptr ? value : "");
+  }();
+  return path;
+}
+
+bool JournalEnabled() { return !JournalPath().empty(); }
+
 void AppendJournal(const std::string& line) {
-  const char* path = std::getenv("TOVIRA_JOURNAL");
-  if (path == nullptr || *path == '\0') return;
+  if (!JournalEnabled()) return;
   std::lock_guard<std::mutex> lock(journalMutex);
-  if (std::FILE* file = std::fopen(path, "ab")) {
+  if (std::FILE* file = std::fopen(JournalPath().c_str(), "ab")) {
     std::fwrite(line.data(), 1, line.size(), file);
     std::fputc('\n', file);
     std::fclose(file);

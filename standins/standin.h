@@ -28,6 +28,9 @@ std::string FormatArgument(const char* text);
 std::string FormatArgument(int32_t value);
 std::string FormatArgument(const int32_t* block);
 
+// Whether there is a journal: TOVIRA_JOURNAL, read once, names a file.
+bool JournalEnabled();
+
 // Appends one line (a newline is added) to the journal, when there is one.
 void AppendJournal(const std::string& line);
 
@@ -36,6 +39,7 @@ int32_t NextResult(std::string_view entry, int32_t defaultResult);
 
 template <typename... Args>
 void JournalCall(const char* entry, int32_t result, const std::tuple<Args...>& args) {
+  if (!JournalEnabled()) return;
   std::string line = entry;
   line += '(';
   std::apply(

@@ -8,9 +8,17 @@
 namespace tovira::render {
 
 char32_t DecodeGbkPair(unsigned char lead, unsigned char trail) {
-  // One converter for the process; iconv descriptors keep shift state, so calls take turns.
+  // One converter for the library; iconv descriptors keep shift state, so calls take turns. It is
+  // closed when the library is unloaded (Unloaddll releases the printer libraries mid-process).
+  struct Converter {
+    iconv_t descriptor = iconv_open("UTF-32LE", "GBK");
+    ~Converter() {
+      if (descriptor != reinterpret_cast<iconv_t>(-1)) iconv_close(descriptor);
+    }
+  };
   static std::mutex mutex;
-  static iconv_t converter = iconv_open("UTF-32LE", "GBK");
+  static Converter owned;
+  iconv_t converter = owned.descriptor;
   if (converter == reinterpret_cast<iconv_t>(-1)) return kReplacementCharacter;
 
   std::lock_guard<std::mutex> lock(mutex);

@@ -8,13 +8,20 @@
 //   loaded FILE             whether the library FILE ("POSDLL.dll") is loaded in this process
 //   ordinal N NAME          whether ordinal N is the same entry as NAME (Windows)
 //   writelog L "fmt" ...    calls Log.dll's WriteLog directly with %d/%s arguments
-//   writers T N             T threads each write N numbered lines through WriteLog at once
+//   writers T N [TAG]       T threads each write N numbered lines through WriteLog at once,
+//                           "writer TAGt line n ..."
 //   makefile NAME           writes a small file NAME beside the host executable
+//   removefile NAME         deletes the file NAME beside the host executable
+//   movefile NAME NEW       renames the file NAME beside the host executable to NEW
+//   sleep MS                waits MS milliseconds
+//   filelimit BYTES|off     (POSIX) limits the size of the files the process writes, as a full
+//                           disk would (SIGXFSZ ignored, so a write past it is refused), or lifts it
 //   kill                    ends the process at once, as a crash would
 #include "tovira.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -27,6 +34,7 @@
 #else
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -272,10 +280,13 @@ int main(int argc, char** argv) {
         Say(call);
       } else {
         int threads = Int(t, 1), lines = Int(t, 2);
+        const std::string tag = t.size() > 3 ? t[3].text : "";
         std::vector<std::thread> writers;
         for (int w = 0; w < threads; ++w) {
-          writers.emplace_back([writeLog, w, lines] {
-            for (int n = 0; n < lines; ++n) writeLog(1, "writer %d line %d %s", w, n, "0123456789abcdefghijklmnopqrstuvwxyz");
+          writers.emplace_back([writeLog, w, lines, &tag] {
+            for (int n = 0; n < lines; ++n) {
+              writeLog(1, "writer %s%d line %d %s", tag.c_str(), w, n, "0123456789abcdefghijklmnopqrstuvwxyz");
+            }
           });
         }
         for (std::thread& writer : writers) writer.join();
@@ -285,6 +296,34 @@ int main(int argc, char** argv) {
       call += " " + t[1].text;
       std::ofstream(BesideHost(t[1].text), std::ios::binary) << "made during the run\n";
       Say(call);
+    } else if (name == "removefile" || name == "movefile") {
+      call += " " + t[1].text;
+      std::error_code error;
+      if (name == "removefile") {
+        std::filesystem::remove(BesideHost(t[1].text), error);
+      } else {
+        call += " " + t[2].text;
+        std::filesystem::rename(BesideHost(t[1].text), BesideHost(t[2].text), error);
+      }
+      Say(call + (error ? " = failed" : " = done"));
+    } else if (name == "sleep") {
+#ifdef _WIN32
+      ::Sleep(static_cast<DWORD>(Int(t, 1)));
+#else
+      ::usleep(static_cast<useconds_t>(Int(t, 1)) * 1000);
+#endif
+      Say(call);
+    } else if (name == "filelimit") {
+      call += " " + t[1].text;
+#ifdef _WIN32
+      Say(call + " = unsupported");
+#else
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = t[1].text == "off" ? limit.rlim_max : static_cast<rlim_t>(std::strtoull(Str(t, 1), nullptr, 10));
+      Say(call + (::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? " = done" : " = failed"));
+#endif
     } else if (name == "kill") {
       KillNow();
     } else {

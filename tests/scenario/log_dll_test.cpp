@@ -1,17 +1,27 @@
 // Log.dll, our log library: the file of the day beside the host executable, one whole line per call.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/process.h"
 #include "support/scenario.h"
 
 namespace tovira::test {
 namespace {
 
 const std::string kStamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
+
+// The lines of a log file without their stamps (the first 20 bytes).
+std::vector<std::string> Messages(const std::vector<std::string>& lines) {
+  std::vector<std::string> messages;
+  for (const std::string& line : lines) messages.push_back(line.size() > 20 ? line.substr(20) : "<short> " + line);
+  return messages;
+}
 
 TEST(LogDll, WritesTheDaysFileBesideTheHostExecutable) {
   Scenario s;
@@ -81,6 +91,109 @@ TEST(LogDll, ConcurrentWritersNeverInterleaveInsideALine) {
     seen.insert(m[1].str() + "/" + m[2].str());
   }
   EXPECT_EQ(seen.size(), lines.size());
+}
+
+TEST(LogDll, HugeWidthOrPrecisionIsWrittenAsItStandsAndTheHostGoesOn) {
+  Scenario s;
+  RunResult r = s.Run({"writelog 1 \"%1000000000d\" 5", "writelog 1 \"%s|%.99999d\" \"a\" 5",
+                       "writelog 1 \"%.5000s|%d\" \"abc\" 5", "writelog 1 \"%4096d|\" 5", "writelog 1 \"after\""});
+  EXPECT_EQ(r.exitCode, 0);
+  // A conversion beyond the bound still takes its argument, so the next one gets its own.
+  ExpectLines(Messages(s.LogFileLines()), {"INFO  %1000000000d", "INFO  a|%.99999d", "INFO  %.5000s|5",
+                                           "INFO  " + std::string(4095, ' ') + "5|", "INFO  after"});
+  EXPECT_EQ(r.LogCalls()[2], "WriteLog(1, \"%.5000s|%d\", \"abc\", 5)");
+}
+
+TEST(LogDll, ControlBytesOfTheMessageAreEscapedSoOneCallIsOneLine) {
+  Scenario s;
+  s.Run({"writelog 1 \"%s\" \"a\\r\\n2030-01-01 00:00:00 ERROR forged\\x01\\x7f中文\\\\\"",
+         "writelog 4 \"x\\ty\\n\""});
+  ExpectLines(Messages(s.LogFileLines()),
+              {"INFO  a\\r\\n2030-01-01 00:00:00 ERROR forged\\x01\\x7F中文\\", "ERROR x\\x09y\\n"});
+}
+
+TEST(LogDll, DateChangeWhileTheFileIsOpenStartsTheNewDaysFile) {
+  SetEnvironment("TOVIRA_LOG_CLOCK", "2030-12-31 23:59:58");
+  Scenario s;
+  s.Run({"writelog 1 \"%s\" \"old year\"", "sleep 2500", "writelog 1 \"%s\" \"new year\""});
+  std::vector<std::string> oldDay = SplitLines(s.ReadFile("2030-12-31.log"));
+  std::vector<std::string> newDay = SplitLines(s.ReadFile("2031-01-01.log"));
+  ASSERT_EQ(oldDay.size(), 1u);
+  ASSERT_EQ(newDay.size(), 1u);
+  EXPECT_EQ(oldDay[0], "2030-12-31 23:59:58 INFO  old year");
+  EXPECT_EQ(newDay[0].substr(0, 18), "2031-01-01 00:00:0");
+  EXPECT_EQ(newDay[0].substr(19), " INFO  new year");
+}
+
+// The file deleted or moved away while the host runs: a line written a second later goes to a new
+// file of the day's name; the moved file keeps what it had.
+TEST(LogDll, FileDeletedOrMovedWhileTheHostRunsIsRecreated) {
+  SetEnvironment("TOVIRA_LOG_CLOCK", "2030-06-01 12:00:00");
+  for (const std::string& action : {"removefile 2030-06-01.log", "movefile 2030-06-01.log moved.log"}) {
+    SCOPED_TRACE(action);
+    Scenario s;
+    RunResult r = s.Run({"writelog 1 \"before\"", action, "sleep 1100", "writelog 1 \"after\""});
+    EXPECT_EQ(r.results[1], action + " = done");
+    ExpectLines(Messages(SplitLines(s.ReadFile("2030-06-01.log"))), {"INFO  after"});
+    if (action.rfind("movefile", 0) == 0) {
+      ExpectLines(Messages(SplitLines(s.ReadFile("moved.log"))), {"INFO  before"});
+    }
+  }
+}
+
+// A full disk, simulated by a file-size limit: a line the system takes only in part is cut off
+// again, the lines lost are counted, and the first line written afterwards says how many.
+TEST(LogDll, LinesCutByAFullDiskAreRemovedAndCounted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the file-size limit that simulates a full disk exists on the native build only";
+#else
+  Scenario s;
+  const std::string first = "first " + std::string(200, 'a');  // a line of 20 + 6 + 206 + 1 bytes
+  const std::string big(300, 'b');
+  RunResult r = s.Run({"writelog 1 \"%s\" \"" + first + "\"", "filelimit 283", "writelog 1 \"%s\" \"" + big + "\"",
+                       "writelog 1 \"%s\" \"" + big + "\"", "filelimit off", "writelog 1 \"back\""});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string text = s.LogFileText();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  ExpectLines(Messages(SplitLines(text)), {"INFO  " + first, "ERROR 日志文件写入失败，丢失 2 行", "INFO  back"});
+#endif
+}
+
+// Several processes appending to the same day's file at once, each with several threads: every
+// line is there, whole, exactly once.
+TEST(LogDll, SeveralProcessesWritingAtOnceLoseNoLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "appends of several processes are atomic on Windows but not under Wine";
+#else
+  Scenario s;
+  const int processes = 4, threads = 4, perThread = 250;
+  std::vector<std::thread> runs;
+  std::vector<int> exitCodes(processes, -1);
+  for (int p = 0; p < processes; ++p) {
+    const std::string calls = "calls" + std::to_string(p) + ".txt";
+    s.WriteFile(calls, "writers " + std::to_string(threads) + " " + std::to_string(perThread) + " p" +
+                           std::to_string(p) + "-\n");
+    runs.emplace_back([&s, &exitCodes, p, calls] {
+      const std::string folder = s.Folder() + "/";
+      exitCodes[p] = RunProcess(folder + ExecutableName("scenario_host"), {folder + calls}, folder + "cwd",
+                                folder + "stdout" + std::to_string(p) + ".txt");
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  for (int code : exitCodes) EXPECT_EQ(code, 0);
+
+  std::vector<std::string> lines = s.LogFileLines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(processes * threads * perThread));
+  const std::regex shape(kStamp + "INFO  writer (p[0-9]+-[0-9]+) line ([0-9]+) 0123456789abcdefghijklmnopqrstuvwxyz");
+  std::set<std::string> seen;
+  for (const std::string& line : lines) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+    seen.insert(m[1].str() + "/" + m[2].str());
+  }
+  EXPECT_EQ(seen.size(), lines.size());
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the 32-bit Windows build and runs the benchmarks under Wine, printing the performance
+# table of the README. Two folders in build/bench-run/: "noop" holds tovira.dll with the no-op
+# printer libraries and a no-op Log.dll (the facade alone), "log" the same with our Log.dll writing
+# its file. Every figure is a ratio or a rate measured side by side in the same run.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+scripts/setup.sh >/dev/null
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 >/dev/null
+
+build="$root/build/win32"
+run="$root/build/bench-run"
+rm -rf "$run"
+for folder in noop log; do
+  mkdir -p "$run/$folder"
+  cp "$build/bench/tovira_bench.exe" "$build/bin/tovira.dll" "$build/bench/noop/"*.dll "$run/$folder/"
+done
+cp "$build/bin/Log.dll" "$run/log/"
+
+bench() {
+  local folder="$1"
+  shift
+  # The rows come on standard error; the library's own standard output is left out.
+  (cd "$run/$folder" && "$root/scripts/wine-run" ./tovira_bench.exe "$@" 2>&1 >/dev/null | tr -d '\r')
+}
+
+echo "| Benchmark | Measured | Target |"
+echo "|---|---|---|"
+bench noop facade
+bench log log
+bench log receipt
+bench log label
+bench log memory receipt
+rm -f "$run/log/"*.log
+bench log memory label
+rm -rf "$run"

@@ -1,0 +1,97 @@
+"""A binding test: a host written in C#, Free Pascal or Python calls the native build of
+tovira.dll through the binding file a host developer copies (bindings/), in a fresh folder beside
+Log.dll and the stand-in printers, through the whole calling order; full_order.check_run() then
+checks its output, the journal, the log file, the receipt and the label picture.
+
+The host's executable lies in that folder, as in a shop, since the library and the stand-ins find
+printer.ini, the log and the pictures beside it: the Free Pascal program is built there, and a copy
+of the Mono runtime or of the Python interpreter is put there to run the C# or Python host.
+Exits non-zero with the problems found.
+"""
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "full_order"))
+import full_order  # noqa: E402
+
+LIBRARIES = ["tovira.dll", "Log.dll", "POSDLL.dll", "tsclib.dll", "bpladll.dll"]
+
+
+def must(command, **kwargs):
+    result = subprocess.run([str(c) for c in command], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            **kwargs)
+    if result.returncode != 0:
+        sys.exit(f"failed ({result.returncode}): {' '.join(map(str, command))}\n"
+                 + result.stdout.decode(errors="replace"))
+    return result.stdout.decode(errors="replace")
+
+
+def real_executable(program, query):
+    """The file of an interpreter itself (not a launcher script in front of it)."""
+    return pathlib.Path(must([program, *query]).strip().splitlines()[-1]).resolve()
+
+
+def build_csharp(args, folder):
+    must([args.tool, "-nologo", "-warnaserror", f"-out:{folder / 'FullOrder.exe'}",
+          args.source / "bindings" / "csharp" / "Tovira.cs", HERE / "FullOrder.cs"])
+    mono = pathlib.Path(shutil.which(args.runtime)).resolve()
+    shutil.copy2(mono, folder / "mono")
+    return ["./mono", "FullOrder.exe"]
+
+
+def build_pascal(args, folder):
+    # Free Pascal links "external 'tovira.dll'" as libtovira.dll.so.
+    (folder / "libtovira.dll.so").symlink_to("tovira.dll")
+    units = args.work / "units"
+    units.mkdir()
+    must([args.tool, "-Mdelphi", "-vw", "-Sew", f"-Fu{args.source / 'bindings' / 'delphi'}", f"-FU{units}",
+          f"-Fl{folder}", f"-o{folder / 'full_order'}", HERE / "full_order.pas"])
+    return ["./full_order"]
+
+
+def build_python(args, folder):
+    python = real_executable(args.tool, ["-c", "import sys; print(sys.executable)"])
+    shutil.copy2(python, folder / "python3")
+    shutil.copy2(args.source / "bindings" / "python" / "tovira.py", folder)
+    shutil.copy2(HERE / "full_order_host.py", folder)
+    return ["./python3", "full_order_host.py"]
+
+
+BUILDERS = {"csharp": build_csharp, "pascal": build_pascal, "python": build_python}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--language", required=True, choices=BUILDERS)
+    parser.add_argument("--tool", required=True, help="mcs, fpc or python3")
+    parser.add_argument("--runtime", default="mono", help="the Mono runtime, for C#")
+    parser.add_argument("--libraries", required=True, help="folder of the native tovira.dll and stand-ins")
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    args.source, args.work = pathlib.Path(args.source), pathlib.Path(args.work)
+    shutil.rmtree(args.work, ignore_errors=True)
+    folder = args.work / "host"
+    folder.mkdir(parents=True)
+    for name in LIBRARIES:
+        shutil.copy2(pathlib.Path(args.libraries) / name, folder)
+
+    command = BUILDERS[args.language](args, folder)
+    env = dict(os.environ, **full_order.prepare(folder), LD_LIBRARY_PATH=str(folder))
+    result = subprocess.run(command, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    problems = full_order.check_run(folder, result.stdout)
+    if result.returncode != 0:
+        problems.insert(0, f"exit code {result.returncode}: {result.stderr.decode(errors='replace')}")
+    for p in problems:
+        print(p)
+    print(f"{args.language} binding: {'ok' if not problems else f'{len(problems)} problems'}")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

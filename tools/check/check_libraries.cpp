@@ -1,0 +1,198 @@
+// The libraries of the installation: tovira.dll and the four it loads, inspected without running
+// any of their code. The entry names come from the library's own entry lists.
+#include <string>
+#include <vector>
+
+#include "binding/entry_tables.h"
+#include "tools/check/checks.h"
+#include "tools/check/exports.h"
+#include "tools/check/system.h"
+
+namespace tovira::check {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LibraryFacts {
+  bool found = false;
+  bool loaded = false;
+  uint32_t error = 0;
+  std::vector<std::string> missingEntries;  // in binding order
+  std::vector<std::string> missingDependencies;
+};
+
+// Looks at one library of folder: the file, a load without running it, and the given entries.
+template <size_t N>
+LibraryFacts Inspect(const fs::path& path, const char* const (&entries)[N]) {
+  LibraryFacts facts;
+  std::error_code ignored;
+  facts.found = fs::is_regular_file(path, ignored);
+  if (!facts.found) {
+    facts.error = 126;
+    return facts;
+  }
+  InspectedLibrary library = InspectLibrary(path);
+  facts.loaded = library.loaded;
+  facts.error = library.error;
+  facts.missingDependencies = library.missingDependencies;
+  if (library.loaded) {
+    for (const char* name : entries) {
+      if (!HasEntry(library, name)) facts.missingEntries.emplace_back(name);
+    }
+  }
+  ReleaseInspected(library);
+  return facts;
+}
+
+Json LibraryData(const std::string& file, const LibraryFacts& facts, size_t entryCount) {
+  Json data = Json::Object();
+  data.Set("file", file);
+  data.Set("found", facts.found);
+  data.Set("loadable", facts.loaded);
+  data.Set("error", facts.loaded ? 0u : facts.error);
+  data.Set("entries", entryCount);
+  data.Set("missingEntries", Json::Texts(facts.missingEntries));
+  data.Set("missingDependencies", Json::Texts(facts.missingDependencies));
+  return data;
+}
+
+// The lines of one library: found and loadable, or why not; then its entries.
+void Describe(Section& section, const std::string& file, const LibraryFacts& facts, size_t entryCount,
+              Severity missingEntrySeverity) {
+  if (!facts.found) {
+    section.Add(Severity::Problem, "library-missing",
+                Say(u8"{}：文件夹中没有这个文件（系统错误 126：找不到模块）",
+                    u8"{}: not in the folder (system error 126: module not found)", {file}));
+    return;
+  }
+  if (!facts.loaded) {
+    Text meaning = LoadErrorMeaning(facts.error);
+    section.Add(Severity::Problem, "library-not-loadable",
+                Say(u8"{}：无法加载，系统错误 {}：", u8"{}: cannot be loaded, system error {}: ",
+                    {file, std::to_string(facts.error)}));
+    section.lines.back().text.zh += meaning.zh;
+    section.lines.back().text.en += meaning.en;
+    return;
+  }
+  for (const std::string& dependency : facts.missingDependencies) {
+    section.Add(Severity::Problem, "dependency-missing",
+                Say(u8"{}：依赖的库 {} 找不到，加载时会失败（系统错误 126）",
+                    u8"{}: the library it needs, {}, is not found; loading it will fail (system error 126)",
+                    {file, dependency}));
+  }
+  if (facts.missingEntries.empty()) {
+    section.Add(Severity::Ok, "library-ok",
+                entryCount == 1 ? Say(u8"{}：可以加载，入口齐全", u8"{}: loadable, its entry is present", {file})
+                                : Say(u8"{}：可以加载，{} 个入口全部存在", u8"{}: loadable, all {} entries present",
+                                      {file, std::to_string(entryCount)}));
+    return;
+  }
+  for (const std::string& entry : facts.missingEntries) {
+    section.Add(missingEntrySeverity, "entry-missing",
+                Say(u8"{}：缺少入口 {}", u8"{}: entry {} is missing", {file, entry}));
+  }
+}
+
+}  // namespace
+
+Text LoadErrorMeaning(uint32_t error) {
+  switch (error) {
+    case 2:
+    case 3:
+    case 126:
+      return Say(u8"找不到模块（文件或它依赖的库不存在）", u8"module not found (the file or a library it needs is missing)");
+    case 5: return Say(u8"拒绝访问", u8"access denied");
+    case 193: return Say(u8"不是有效的 32 位 Windows 库", u8"not a valid 32-bit Windows library");
+    case 127: return Say(u8"找不到入口", u8"an entry it needs is missing");
+    case 998:
+    case 1114: return Say(u8"库的初始化失败", u8"the library's initialisation failed");
+    default: return Say(u8"系统错误", u8"system error");
+  }
+}
+
+Section CheckTovira(const fs::path& folder) {
+  Section section{"tovira", Say(u8"tovira.dll", u8"tovira.dll")};
+  const fs::path path = folder / "tovira.dll";
+  LibraryFacts facts = Inspect(path, kToviraExports);
+  Describe(section, "tovira.dll", facts, std::size(kToviraExports), Severity::Problem);
+  std::string version = facts.loaded ? FileVersion(path) : std::string();
+  if (facts.loaded) {
+    section.Add(Severity::Note, "tovira-version",
+                version.empty() ? Say(u8"版本：未知（没有版本信息）", u8"version: unknown (no version resource)")
+                                : Say(u8"版本：{}", u8"version: {}", {version}));
+  }
+  section.data = LibraryData("tovira.dll", facts, std::size(kToviraExports));
+  section.data.Set("version", version.empty() ? Json() : Json(version));
+  return section;
+}
+
+Section CheckLibraries(const fs::path& folder) {
+  Section section{"libraries", Say(u8"打印机库和日志库（LoadAddress 的加载顺序）",
+                                   u8"Printer and log libraries (in LoadAddress's order)")};
+  static const char* const kWriteLog[] = {"WriteLog"};
+  LibraryFacts bpla = Inspect(folder / "bpladll.dll", kBplaEntryNames);
+  LibraryFacts log = Inspect(folder / "Log.dll", kWriteLog);
+  LibraryFacts tsc = Inspect(folder / "tsclib.dll", kTscEntryNames);
+  LibraryFacts receipt = Inspect(folder / "POSDLL.dll", kReceiptEntryNames);
+
+  Describe(section, "bpladll.dll", bpla, std::size(kBplaEntryNames), Severity::Problem);
+  Describe(section, "Log.dll", log, 1, Severity::Warning);
+  if (log.loaded && !log.missingEntries.empty()) {
+    section.lines.back().text = Say(u8"Log.dll：缺少入口 WriteLog，库照常工作，但什么都不会写进日志",
+                                    u8"Log.dll: entry WriteLog is missing; the library works, but nothing is ever logged");
+    section.lines.back().code = "log-unbound";
+  }
+  Describe(section, "tsclib.dll", tsc, std::size(kTscEntryNames), Severity::Problem);
+  Describe(section, "POSDLL.dll", receipt, std::size(kReceiptEntryNames), Severity::Problem);
+
+  // Where LoadAddress stops, in the order of its steps, and what the log then shows.
+  auto loads = [](const LibraryFacts& f) { return f.loaded && f.missingDependencies.empty(); };
+  auto code = [](const LibraryFacts& f) { return std::to_string(f.found ? f.error : 126u); };
+  Text stop;
+  bool stops = true;
+  if (!loads(bpla)) {
+    stop = Say(u8"LoadAddress 在加载 bpladll.dll 时失败，什么都打印不了，小票也不行。日志里没有任何记录（此时 Log.dll 还没加载；库内部的消息写作 \"BPAL.dll加载失败\"）",
+               u8"LoadAddress fails loading bpladll.dll: nothing prints, receipts included. Nothing reaches the log (Log.dll is not loaded yet; the library's own message would read \"BPAL.dll加载失败\")");
+  } else if (!loads(log)) {
+    stop = Say(u8"LoadAddress 在加载 Log.dll 时失败，什么都打印不了，小票也不行，而且没有任何日志",
+               u8"LoadAddress fails loading Log.dll: nothing prints, receipts included, and nothing is logged at all");
+  } else if (!loads(tsc)) {
+    stop = Say(u8"LoadAddress 在加载 tsclib.dll 时失败，什么都打印不了；日志显示 \"TSC.dll加载失败 : {}\"",
+               u8"LoadAddress fails loading tsclib.dll: nothing prints; the log shows \"TSC.dll加载失败 : {}\"", {code(tsc)});
+  } else if (!bpla.missingEntries.empty()) {
+    stop = Say(u8"LoadAddress 在 bpladll.dll 的入口 {} 处失败，什么都打印不了；日志里没有记录",
+               u8"LoadAddress fails at bpladll.dll's entry {}: nothing prints; nothing is logged", {bpla.missingEntries[0]});
+  } else if (!tsc.missingEntries.empty()) {
+    stop = Say(u8"LoadAddress 在 tsclib.dll 的入口 {} 处失败，什么都打印不了；日志里没有记录",
+               u8"LoadAddress fails at tsclib.dll's entry {}: nothing prints; nothing is logged", {tsc.missingEntries[0]});
+  } else if (!loads(receipt)) {
+    stop = Say(u8"LoadAddress 在加载 POSDLL.dll 时失败，什么都打印不了；日志显示 \"POSDLL.dll加载失败 : {}\"",
+               u8"LoadAddress fails loading POSDLL.dll: nothing prints; the log shows \"POSDLL.dll加载失败 : {}\"",
+               {code(receipt)});
+  } else if (!receipt.missingEntries.empty()) {
+    // POS_SetHandle is reported under POS_ReadFile's message.
+    std::string entry = receipt.missingEntries[0];
+    std::string logged = entry == "POS_SetHandle" ? "POS_ReadFile" : entry;
+    stop = Say(u8"LoadAddress 在 POSDLL.dll 的入口 {} 处失败，什么都打印不了；日志显示 \"VC_{}加载失败\"",
+               u8"LoadAddress fails at POSDLL.dll's entry {}: nothing prints; the log shows \"VC_{}加载失败\"",
+               {entry, logged});
+  } else {
+    stops = false;
+  }
+  if (stops) {
+    section.Add(Severity::Problem, "load-fails", stop);
+  } else {
+    section.Add(Severity::Ok, "load-succeeds",
+                Say(u8"LoadAddress 会成功（日志显示 \"pos加载成功\"）", u8"LoadAddress will succeed (the log shows \"pos加载成功\")"));
+  }
+
+  Json& list = section.data.Set("list", Json::Array());
+  list.Add(LibraryData("bpladll.dll", bpla, std::size(kBplaEntryNames)));
+  list.Add(LibraryData("Log.dll", log, 1));
+  list.Add(LibraryData("tsclib.dll", tsc, std::size(kTscEntryNames)));
+  list.Add(LibraryData("POSDLL.dll", receipt, std::size(kReceiptEntryNames)));
+  section.data.Set("loadAddressSucceeds", !stops);
+  return section;
+}
+
+}  // namespace tovira::check
