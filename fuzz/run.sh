@@ -10,7 +10,7 @@ runs="${1:-1000000}"
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(config_string label_wrap profile_reader retention_name receipt_exports label_exports)
+  targets=(config_string label_wrap profile_reader retention_name receipt_exports label_exports log_format)
 fi
 
 cmake --preset fuzz >/dev/null
