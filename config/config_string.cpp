@@ -4,20 +4,21 @@
 
 #include "common/decimal.h"
 #include "logging/log_sink.h"
+#include "platform/gbk.h"
 
 namespace tovira {
 
 std::vector<std::string> SplitText(std::string_view text, std::string_view delimiters) {
   std::vector<std::string> pieces;
-  size_t start = text.find_first_not_of(delimiters);
+  size_t start = platform::FindGbkCharNotOf(text, delimiters);
   while (start != std::string_view::npos) {
-    size_t end = text.find_first_of(delimiters, start);
+    size_t end = platform::FindGbkCharOf(text, delimiters, start);
     if (end == std::string_view::npos) {
       pieces.emplace_back(text.substr(start));
       break;
     }
     pieces.emplace_back(text.substr(start, end - start));
-    start = text.find_first_not_of(delimiters, end);
+    start = platform::FindGbkCharNotOf(text, delimiters, end);
   }
   return pieces;
 }

@@ -11,8 +11,9 @@
 
 namespace tovira {
 
-// Cuts text at any of the delimiter characters. Runs of delimiters count as one, delimiters at
-// either end are ignored, so no piece is ever empty; pieces are not trimmed.
+// Cuts text at any of the delimiter characters (single-byte ones), read as GBK characters: the
+// second byte of a double-byte character is never a delimiter. Runs of delimiters count as one,
+// delimiters at either end are ignored, so no piece is ever empty; pieces are not trimmed.
 std::vector<std::string> SplitText(std::string_view text, std::string_view delimiters);
 
 // The nineteen settings in the order of their positions in the string: the name of each, and the

@@ -23,7 +23,8 @@ std::string IniFilePath(std::string_view folder) {
 
 SerialSettings ReadSerialSettings(std::string_view folder) {
   const std::string iniPath = IniFilePath(folder);
-  std::printf("配置文件路径： %s\n", iniPath.c_str());
+  // Shown in GBK, as every text of the library.
+  std::printf("配置文件路径： %s\n", platform::PathForDisplay(iniPath).c_str());
   std::fflush(stdout);
   SerialSettings settings;
   if (iniPath.empty()) return settings;

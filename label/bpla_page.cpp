@@ -4,6 +4,7 @@
 #include "common/int32_math.h"
 #include "label/label_text.h"
 #include "logging/log_sink.h"
+#include "platform/gbk.h"
 
 namespace tovira {
 
@@ -19,7 +20,7 @@ BplaPlacement PlaceBplaLine(const LabelLine& line, int32_t labelHeight) {
 
 NetAddressParts SplitNetAddress(std::string_view text) {
   NetAddressParts parts;
-  const size_t colon = text.find(':');
+  const size_t colon = platform::FindGbkCharOf(text, ":");
   if (colon == std::string_view::npos) return parts;
   parts.found = true;
   parts.address = text.substr(0, colon);

@@ -28,7 +28,8 @@ struct BplaPlacement {
 BplaPlacement PlaceBplaLine(const LabelLine& line, int32_t labelHeight);
 
 // A network printer's address, "address:port": the text before the first colon and everything
-// after it. found is false when there is no colon.
+// after it, the text read as GBK characters (the second byte of a double-byte character is never
+// the colon). found is false when there is no colon.
 struct NetAddressParts {
   bool found = false;
   std::string_view address;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/decimal.h"
+#include "platform/gbk.h"
 #include "platform/platform.h"
 
 namespace tovira {
@@ -14,15 +15,33 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kOldestDateValue = 20000000;
 // The sink's daily files: "YYYY-MM-DD.log".
 constexpr size_t kLogNameLength = 14;
+constexpr std::string_view kLogExtension = ".log";
+
+// Whether name ends in ".log", in any case. The system's search for "*.log" also finds names
+// whose short 8.3 name ends so ("20010604-.logx" as "2001~QAJ.LOG").
+bool HasLogExtension(std::string_view name) {
+  if (name.size() < kLogExtension.size()) return false;
+  std::string_view tail = name.substr(name.size() - kLogExtension.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kLogExtension[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
   if (from.empty()) return text;
   size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
+  while (at < text.size()) {
+    if (text.compare(at, from.size(), from) == 0) {
+      text.replace(at, from.size(), to);
+      at += to.size();
+    } else {
+      at += platform::GbkCharLength(text, at);
+    }
   }
   return text;
 }
@@ -32,7 +51,7 @@ int64_t FileDateValue(std::string_view name) {
 }
 
 bool IsExpiredLogName(std::string_view name, int64_t cutoffDateValue) {
-  if (name.size() != kLogNameLength) return false;
+  if (name.size() != kLogNameLength || !HasLogExtension(name)) return false;
   int64_t date = FileDateValue(name);
   return date > kOldestDateValue && date < cutoffDateValue;
 }
@@ -53,17 +72,19 @@ std::optional<int64_t> CutoffDateValue(int64_t nowSeconds, int32_t keepDays) {
 }
 
 std::vector<std::string> ExpiredLogNames(const std::string& folder, int64_t cutoffDateValue) {
+  // Only plain files directly in the folder count: a link or reparse point could lead out of it.
   std::vector<std::string> expired;
-  platform::FindFiles(folder.c_str(), ".log", [&](const char* name, bool isDirectory) {
-    if (!isDirectory && IsExpiredLogName(name, cutoffDateValue)) expired.emplace_back(name);
+  platform::FindFiles(folder, kLogExtension.data(), [&](const char* name, bool isRegularFile) {
+    if (isRegularFile && IsExpiredLogName(name, cutoffDateValue)) expired.emplace_back(name);
   });
   return expired;
 }
 
 void DeleteExpiredLogsIn(const std::string& folder, int64_t cutoffDateValue) {
-  // Names are gathered first and deleted after the search, so deleting cannot disturb it.
+  // Names are gathered first and deleted after the search, so deleting cannot disturb it. Each
+  // name is checked again as it goes.
   for (const std::string& name : ExpiredLogNames(folder, cutoffDateValue)) {
-    platform::RemoveFile((folder + platform::kPathSeparator + name).c_str());
+    platform::RemoveRegularFileIn(folder, name.c_str());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -18,9 +19,13 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// Paths given to and by this layer are std::string: UTF-8 on Windows (converted to UTF-16 where
+// they meet the system, so a folder of any name works whatever the system's code page), the file
+// system's bytes on POSIX.
+
 using ModuleHandle = void*;
 
-// Loads a run-time library. A bare file name ("POSDLL.dll") is searched the Windows way: the host
+// Loads a run-time library (fileName is a path as above). A bare file name ("POSDLL.dll") is searched the Windows way: the host
 // executable's folder first, then the system's search path; a path with a separator names the file.
 // Returns nullptr when it does not load; LastLoadError() then tells why.
 ModuleHandle OpenLibrary(const char* fileName);
@@ -46,22 +51,41 @@ std::string ExecutableFolder();
 // been cut) or when it holds no separator.
 std::string FolderOfModulePath(std::string_view path, size_t capacity);
 
-// Profile (INI) file reads, with the results of GetPrivateProfileStringA and GetPrivateProfileIntA:
-// the value of key in section of the file at path, or the default when the file, the section or
-// the key is missing. ProfileString copies at most size - 1 bytes and a NUL and returns the number
-// of bytes copied.
+// A path as text for standard output: on Windows converted to code page 936 (GBK), as the system's
+// narrow functions gave it on a Chinese Windows, a character GBK lacks shown as '?'; on POSIX the
+// path's bytes.
+std::string PathForDisplay(const std::string& path);
+
+// Profile (INI) file reads, with the results that GetPrivateProfileStringA and
+// GetPrivateProfileIntA give on a Chinese (code page 936) Windows: the value of key in section of
+// the file at path, or the default when the file, the section or the key is missing. section, key
+// and the default are GBK text. ProfileString copies at most size - 1 bytes and a NUL and returns
+// the number of bytes copied. The value comes as GBK bytes on every system: the bytes of a file
+// without a byte order mark as they stand, the text of a Unicode file converted to GBK.
 size_t ProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                      size_t size, const char* path);
 int32_t ProfileInt(const char* section, const char* key, int32_t defaultValue, const char* path);
 
 // Calls visit for every entry of folder whose name matches "*" + suffix, with the file system's
-// matching (on Windows without regard to case; the POSIX build matches the same way). Returns
-// false when the search cannot start or nothing matches.
-bool FindFiles(const char* folder, const char* suffix,
-               const std::function<void(const char* name, bool isDirectory)>& visit);
+// matching (on Windows without regard to case, and against the short 8.3 names too, so a name
+// may end otherwise; the POSIX build matches the long name without regard to case). isRegularFile
+// says whether the entry is a plain file: neither a folder, nor a symbolic link, nor another
+// reparse point. Returns false when the search cannot start or nothing matches.
+bool FindFiles(const std::string& folder, const char* suffix,
+               const std::function<void(const char* name, bool isRegularFile)>& visit);
 
-// Deletes the file at path; the result says whether it went.
-bool RemoveFile(const char* path);
+// Deletes the entry name of folder only when it is a plain file lying directly in folder: never
+// a folder, a symbolic link or another reparse point (deleting such a name can delete what it
+// leads to), never a name that leads anywhere else. The result says whether it went.
+bool RemoveRegularFileIn(const std::string& folder, const char* name);
+
+// Opens the file at path with the C library's mode ("rb", "wb", "ab").
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+#ifdef _WIN32
+// A path of this layer as the UTF-16 text the system's wide functions take.
+std::wstring WidePath(std::string_view path);
+#endif
 
 // Converts seconds since 1970-01-01 UTC to the local calendar. False when the instant is out of the
 // calendar's range.

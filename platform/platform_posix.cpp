@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,24 +84,39 @@ int32_t ProfileInt(const char* section, const char* key, int32_t defaultValue, c
   return ReadProfileInt(section, key, defaultValue, path);
 }
 
-bool FindFiles(const char* folder, const char* suffix,
-               const std::function<void(const char* name, bool isDirectory)>& visit) {
-  DIR* dir = ::opendir(folder);
+std::string PathForDisplay(const std::string& path) { return path; }
+
+bool FindFiles(const std::string& folder, const char* suffix,
+               const std::function<void(const char* name, bool isRegularFile)>& visit) {
+  DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return false;
   bool any = false;
   while (dirent* entry = ::readdir(dir)) {
     if (!EndsWithCaseless(entry->d_name, suffix)) continue;
-    std::string full = std::string(folder) + kPathSeparator + entry->d_name;
+    // The name itself: a symbolic link is no plain file, whatever it leads to.
     struct stat st;
-    bool isDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    bool isRegularFile = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     any = true;
-    visit(entry->d_name, isDirectory);
+    visit(entry->d_name, isRegularFile);
   }
   ::closedir(dir);
   return any;
 }
 
-bool RemoveFile(const char* path) { return ::unlink(path) == 0; }
+bool RemoveRegularFileIn(const std::string& folder, const char* name) {
+  if (std::strchr(name, kPathSeparator) != nullptr) return false;  // directly in folder only
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  // unlinkat removes the name only, never what a link leads to, should the name change between
+  // the check and the deletion.
+  struct stat st;
+  bool removed = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                 ::unlinkat(dir, name, 0) == 0;
+  ::close(dir);
+  return removed;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 bool LocalTime(int64_t secondsSinceEpoch, std::tm& out) {
   time_t t = static_cast<time_t>(secondsSinceEpoch);

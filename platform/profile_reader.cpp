@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gbk.h"
+
 namespace tovira::platform {
 namespace {
 
@@ -14,20 +16,36 @@ bool IsProfileSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A';
 }
 
+// The system reads the file as characters of the code page (GBK), so the second byte of a
+// double-byte character is never white space, a line end, "=", "[" or "]", and is never folded to
+// lower case.
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsProfileSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsProfileSpace(text.back())) text.remove_suffix(1);
-  return text;
+  size_t end = 0;  // behind the last character that is not white space
+  for (size_t pos = 0; pos < text.size(); pos += GbkCharLength(text, pos)) {
+    if (IsGbkLeadByte(text[pos]) || !IsProfileSpace(text[pos])) end = pos + GbkCharLength(text, pos);
+  }
+  return text.substr(0, end);
 }
 
-// Section and key names compare without regard to (ASCII) case.
+// Whether the last character of text is the single-byte character c.
+bool EndsWithChar(std::string_view text, char c) {
+  return !text.empty() && FindLastGbkCharOf(text, std::string_view(&c, 1)) == text.size() - 1;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Section and key names compare without regard to ASCII case; double-byte characters compare as
+// they are.
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
+    if (IsGbkLeadByte(a[i]) && i + 1 < a.size()) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+      return false;
+    }
   }
   return true;
 }
@@ -59,13 +77,13 @@ std::optional<std::string> FindValue(std::string_view sectionName, std::string_v
   bool inSection = SameName(sectionName, "");
   bool sectionSeen = inSection;
   while (!text.empty()) {
-    size_t end = text.find_first_of("\r\n");
+    size_t end = FindGbkCharOf(text, "\r\n");
     std::string_view line = Trim(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty()) continue;
 
     if (line.front() == '[') {
-      size_t close = line.rfind(']');
+      size_t close = FindLastGbkCharOf(line, "]");
       if (close != std::string_view::npos && close > 0) {
         if (inSection) return std::nullopt;  // the first section of that name has ended
         inSection = !sectionSeen && SameName(Trim(line.substr(1, close - 1)), sectionName);
@@ -75,7 +93,7 @@ std::optional<std::string> FindValue(std::string_view sectionName, std::string_v
     }
     if (!inSection) continue;
 
-    size_t equals = line.find('=');
+    size_t equals = FindGbkCharOf(line, "=");
     if (!SameName(Trim(line.substr(0, equals)), keyName)) continue;
     if (equals == std::string_view::npos) return std::nullopt;
     return std::string(Trim(line.substr(equals + 1)));
@@ -92,7 +110,7 @@ size_t CopyEntry(std::string_view value, char* buffer, size_t size) {
   value = value.substr(0, value.find('\0'));
   bool quoted = false;
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
+      EndsWithChar(value, value.front())) {
     quoted = true;
     value.remove_prefix(1);
   }
@@ -107,7 +125,7 @@ size_t CopyEntry(std::string_view value, char* buffer, size_t size) {
 // character.
 std::string_view DefaultText(const char* defaultValue) {
   std::string_view text = defaultValue != nullptr ? defaultValue : "";
-  while (text.size() > 1 && text.back() == ' ') text.remove_suffix(1);
+  while (text.size() > 1 && EndsWithChar(text, ' ')) text.remove_suffix(1);
   return text;
 }
 

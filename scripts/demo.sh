@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the 32-bit Windows deliverable and runs printdemo under Wine in a fresh folder, with
-# tovira.dll, Log.dll and the stand-in printer libraries beside it, as in a shop. Then shows what
-# the demo wrote, the day's log file, every call into the libraries, and what the printers did:
-# the label pictures and receipt texts the stand-ins leave beside the program.
+# Builds the 32-bit Windows deliverable and runs the demo under Wine in a fresh folder, with
+# tovira.dll, Log.dll and the stand-in printer libraries beside the programs, as in a shop:
+# printdemo (the sample label), then sampleorder (a whole order: a receipt and two cup labels).
+# Then shows what the programs wrote, the day's log file, every call into the libraries, and what
+# the printers did: the receipt and label pictures the stand-ins leave beside the programs. Ends
+# with the path of the run's preview page, index.html, which shows them all at their real size.
 #
 # Everything the system writes is GBK; it is converted to UTF-8 for the terminal. The run never
-# waits for input: standard input is /dev/null, so the demo's closing "pause" returns at once.
+# waits for input: standard input is /dev/null, so printdemo's closing "pause" returns at once.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,13 +19,15 @@ cmake --build --preset win32
 bin="$root/build/win32/bin"
 run="$root/build/demo-run/$(date +%Y%m%d-%H%M%S)"
 while [ -e "$run" ]; do run="$run-1"; done
-mkdir -p "$run"
-for file in printdemo.exe tovira.dll Log.dll POSDLL.dll tsclib.dll bpladll.dll; do
-  cp "$bin/$file" "$run/"
-done
+mkdir -p "$(dirname "$run")"
 
-export TOVIRA_JOURNAL="$run/journal.txt"
-unset TOVIRA_STANDIN_SCRIPT  # the stand-ins answer with their success values
+echo
+echo "=== printdemo and sampleorder in $run"
+set +e
+scripts/demo-run.sh "$bin" "$run" "$root/scripts/wine-run"
+status=$?
+set -e
+journal="$run/journal.txt"
 
 # GBK text to the terminal; a missing final line end is added.
 show_gbk() {
@@ -41,16 +45,11 @@ show_text() {
   fi
 }
 
-echo
-echo "=== printdemo in $run"
-set +e
-(cd "$run" && timeout 300 "$root/scripts/wine-run" "$run/printdemo.exe" </dev/null >"$run/stdout.txt")
-status=$?
-set -e
-
-echo
-echo "=== standard output of printdemo (exit code $status)"
-show_gbk "$run/stdout.txt"
+for program in printdemo sampleorder; do
+  echo
+  echo "=== standard output of $program (exit code $(cat "$run/exit-$program.txt"))"
+  show_gbk "$run/stdout-$program.txt"
+done
 
 echo
 shopt -s nullglob
@@ -65,23 +64,23 @@ else
 fi
 
 echo
-echo "=== calls into the libraries ($TOVIRA_JOURNAL)"
-if [ -f "$TOVIRA_JOURNAL" ]; then show_gbk "$TOVIRA_JOURNAL"; else echo "(none)"; fi
+echo "=== calls into the libraries ($journal)"
+if [ -f "$journal" ]; then show_gbk "$journal"; else echo "(none)"; fi
 
 echo
-echo "=== what the printers did"
-labels=("$run"/label-*.png)
-receipts=("$run"/receipt-*.txt)
-for picture in "${labels[@]}"; do
-  if command -v file >/dev/null; then file "$picture"; else echo "label picture: $picture"; fi
+echo "=== what the printers did, in print order"
+pictures=()
+[ ! -f "$run/print-order.txt" ] || mapfile -t pictures <"$run/print-order.txt"
+for name in "${pictures[@]}"; do
+  if command -v file >/dev/null; then file "$run/$name"; else echo "picture: $run/$name"; fi
+  if [[ "$name" == receipt-*.png ]] && [ -f "$run/${name%.png}.txt" ]; then
+    echo "--- its text, ${name%.png}.txt"
+    show_text "$run/${name%.png}.txt"
+  fi
 done
-for receipt in "${receipts[@]}"; do
-  echo "--- receipt $receipt"
-  show_text "$receipt"
-done
-if ((${#labels[@]} + ${#receipts[@]} == 0)); then
-  echo "(no label picture and no receipt text in $run)"
-fi
+if ((${#pictures[@]} == 0)); then echo "(nothing was printed in $run)"; fi
 
-if [ "$status" -eq 124 ]; then echo "printdemo did not end within 300 seconds" >&2; fi
+echo
+echo "=== the preview page"
+echo "$run/index.html"
 exit "$status"

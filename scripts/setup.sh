@@ -7,9 +7,10 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 libstb-dev fonts-wqy-zenhei
+          wine wine32:i386 libstb-dev fonts-wqy-zenhei locales
           python3 llvm lld
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
+          libzint-dev dpkg-dev zbar-tools chromium
           clang libclang-rt-14-dev)
 
 missing=()
@@ -25,6 +26,41 @@ if ((${#missing[@]})); then
   fi
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The locales Wine takes its ANSI code page from in the tests: en_US (1252) and zh_CN (936).
+for locale in en_US zh_CN; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\?8"; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+  fi
+done
+
+# Zint's source for the 32-bit Windows build of the simulated receipt printer (the native build
+# links Debian's libzint): Debian's own source package of the installed libzint-dev, unpacked under
+# build/third-party/ and built there by CMake. Source packages need deb-src entries: they are made
+# from the machine's own deb entries, once.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+zint_version="$(dpkg-query -W -f='${source:Version}' libzint-dev)"
+zint_upstream="${zint_version%-*}"
+third_party="$root/build/third-party"
+if [ ! -f "$third_party/zint-$zint_upstream/backend/zint.h" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  if ! apt-get source --print-uris -q "zint=$zint_version" >/dev/null 2>&1; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed -e 's/^Types:.*$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+        $sudo tee /etc/apt/sources.list.d/tovira-deb-src.sources >/dev/null
+    fi
+    if [ -f /etc/apt/sources.list ]; then
+      sed -n -e 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
+        $sudo tee /etc/apt/sources.list.d/tovira-deb-src.list >/dev/null
+    fi
+    $sudo apt-get update -q
+  fi
+  mkdir -p "$third_party"
+  (cd "$third_party" && apt-get source -q "zint=$zint_version")
 fi
 
 # A Wine prefix of the project's own, set up once so that parallel tests do not race to create it.

@@ -1,6 +1,7 @@
 // Stand-in bpladll.dll: every BPLA label library entry the facade binds, journaled and scriptable.
 #include "standins/standin.h"
 
+#include "standins/label_warnings.h"
 #include "standins/render/guarded.h"
 #include "standins/render/label_pages.h"
 
@@ -45,7 +46,10 @@ void OnCall(tags::BPLA_PrintTruetypeStyle, int32_t result, const char* text, int
 }
 
 void OnCall(tags::BPLA_Print, int32_t result, int32_t, int32_t, int32_t) {
-  if (result == 1000) render::GuardedPrinterStep([] { Printer().Print(); });
+  if (result == 1000) render::GuardedPrinterStep([] {
+      std::string path = Printer().Print();
+      ReportOverflows(path, Printer().Overflows());
+    });
 }
 
 TOVIRA_BPLA_ENTRIES(TOVIRA_STANDIN_ENTRY)

@@ -4,20 +4,14 @@
 
 #include <windows.h>
 
+#include "platform/platform.h"
+
 namespace tovira::standin {
 namespace {
 
 constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
-// A path in the system's ANSI code page (as GetModuleFileNameA gives the folder) as UTF-16.
-std::wstring Wide(const std::string& path) {
-  int n = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
-  return wide;
-}
 
 }  // namespace
 
@@ -29,8 +23,9 @@ LocalStamp LocalNow() {
 
 bool AppendFile::Open(const std::string& path) {
   Close();
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kSharing,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The path is UTF-8, as the platform layer gives the folder.
+  HANDLE file = ::CreateFileW(platform::WidePath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                              kSharing, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<intptr_t>(file);
   return true;

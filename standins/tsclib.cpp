@@ -1,6 +1,7 @@
 // Stand-in tsclib.dll: every TSC label library entry the facade binds, journaled and scriptable.
 #include "standins/standin.h"
 
+#include "standins/label_warnings.h"
 #include "standins/render/guarded.h"
 #include "standins/render/label_pages.h"
 
@@ -45,7 +46,10 @@ void OnCall(tags::windowsfont, int32_t result, int32_t x, int32_t y, int32_t fon
 }
 
 void OnCall(tags::printlabel, int32_t result, const char*, const char*) {
-  if (result != 0) render::GuardedPrinterStep([] { Printer().PrintLabel(); });
+  if (result != 0) render::GuardedPrinterStep([] {
+      std::string path = Printer().PrintLabel();
+      ReportOverflows(path, Printer().Overflows());
+    });
 }
 
 TOVIRA_TSC_ENTRIES(TOVIRA_STANDIN_ENTRY)

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "standins/render/receipt_paper.h"
+
 namespace tovira::render {
 namespace {
 
@@ -59,10 +61,43 @@ void LabelPage::SetSizeDots(int32_t widthDots, int32_t heightDots) {
   heightDots_ = heightDots;
 }
 
-LabelPicture LabelPage::Render() const {
+std::string FileNameOf(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string OverflowWarning(const std::string& pictureName, const std::string& quotedText,
+                            const InkOverflow& overflow) {
+  std::string sides;
+  auto side = [&sides](int64_t dots, const char* where) {
+    if (dots <= 0) return;
+    if (!sides.empty()) sides += ", ";
+    sides += std::to_string(dots) + (dots == 1 ? " dot " : " dots ") + where;
+  };
+  side(overflow.left, "past the left edge");
+  side(overflow.top, "above the top edge");
+  side(overflow.right, "past the right edge");
+  side(overflow.bottom, "below the bottom edge");
+  return "WARNING " + pictureName + ": line " + quotedText + " runs off the label: " + sides;
+}
+
+std::string PrintPage(const LabelPage& page, NumberedFiles& files, std::vector<LineOverflow>& overflows) {
+  overflows.clear();
+  std::vector<uint8_t> png = page.Render(&overflows).EncodePng();
+  if (png.empty()) return std::string();
+  std::string path = files.Write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  if (!path.empty()) RecordPrinted(path);
+  return path;
+}
+
+LabelPicture LabelPage::Render(std::vector<LineOverflow>* overflows) const {
   LabelPicture picture(widthDots_, heightDots_);
   for (const PageText& text : texts_) {
-    if (!picture.DrawText(text.x, text.y, text.height, text.faceName, text.text, text.style)) {
+    InkOverflow overflow;
+    bool drawn = picture.DrawText(text.x, text.y, text.height, text.faceName, text.text, text.style,
+                                  overflows != nullptr ? &overflow : nullptr);
+    if (overflows != nullptr && overflow.Any()) overflows->push_back({text.text, overflow});
+    if (!drawn) {
       static bool told = false;
       if (!told) {
         std::fprintf(stderr, "label picture: no TrueType font found, texts are left out\n");
@@ -98,11 +133,7 @@ void TscPrinter::WindowsFont(int32_t x, int32_t y, int32_t fontHeight, int32_t f
   page_.Add({x, y, fontHeight, TextOrEmpty(faceName), TextOrEmpty(text), style});
 }
 
-std::string TscPrinter::PrintLabel() {
-  std::vector<uint8_t> png = page_.Render().EncodePng();
-  if (png.empty()) return std::string();
-  return files_.Write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-}
+std::string TscPrinter::PrintLabel() { return PrintPage(page_, files_, overflows_); }
 
 PagePlacement BplaPlacementToPage(int32_t labelHeightMm, int32_t position, int32_t height1,
                                   int32_t height2) {
@@ -137,10 +168,9 @@ void BplaPrinter::PrintTruetypeStyle(const char* text, int32_t x, int32_t positi
 }
 
 std::string BplaPrinter::Print() {
-  std::vector<uint8_t> png = page_.Render().EncodePng();
+  std::string path = PrintPage(page_, files_, overflows_);
   page_.Clear();
-  if (png.empty()) return std::string();
-  return files_.Write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  return path;
 }
 
 }  // namespace tovira::render

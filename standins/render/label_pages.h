@@ -33,6 +33,22 @@ struct PageText {
   TextStyle style;
 };
 
+// A text whose ink runs past the label's edges, and by how much.
+struct LineOverflow {
+  std::string text;  // GBK
+  InkOverflow overflow;
+};
+
+// The warning for a line of the label picture pictureName that runs past its edges:
+//   WARNING label-2.png: line "<text>" runs off the label: 37 dots past the right edge
+// with the sides it crosses, joined by ", " (left, top, right, bottom). The text is quoted as the
+// journal quotes a string (quoteText).
+std::string OverflowWarning(const std::string& pictureName, const std::string& quotedText,
+                            const InkOverflow& overflow);
+
+// The last part of a path: the file's name.
+std::string FileNameOf(const std::string& path);
+
 // A label page: its size in dots and its texts in the order they were placed.
 class LabelPage {
  public:
@@ -46,7 +62,8 @@ class LabelPage {
   void Clear() { texts_.clear(); }
   const std::vector<PageText>& Texts() const { return texts_; }
 
-  LabelPicture Render() const;
+  // Draws the texts; with overflows, lists each text whose ink runs past the label.
+  LabelPicture Render(std::vector<LineOverflow>* overflows = nullptr) const;
 
  private:
   int32_t widthDots_;
@@ -73,10 +90,13 @@ class TscPrinter {
   std::string PrintLabel();
 
   const LabelPage& Page() const { return page_; }
+  // The lines of the last label printed that ran past its edges.
+  const std::vector<LineOverflow>& Overflows() const { return overflows_; }
 
  private:
   LabelPage page_;
   NumberedFiles files_;
+  std::vector<LineOverflow> overflows_;
 };
 
 // Where a BPLA text lies on the page, converted back from bpladll.dll's arguments.
@@ -110,11 +130,17 @@ class BplaPrinter {
   std::string Print();
 
   const LabelPage& Page() const { return page_; }
+  const std::vector<LineOverflow>& Overflows() const { return overflows_; }
 
  private:
   LabelSizeMm size_;
   LabelPage page_;
   NumberedFiles files_;
+  std::vector<LineOverflow> overflows_;
 };
+
+// Renders page to the next file of files, lists its overflowing lines in overflows and records the
+// picture in the print order file. The path, empty when it could not be written.
+std::string PrintPage(const LabelPage& page, NumberedFiles& files, std::vector<LineOverflow>& overflows);
 
 }  // namespace tovira::render

@@ -165,21 +165,33 @@ LabelPicture::LabelPicture(int32_t widthDots, int32_t heightDots)
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 255) {}
 
 bool LabelPicture::DrawText(int32_t x, int32_t y, int32_t heightDots, std::string_view faceName,
-                            std::string_view text, TextStyle style) {
+                            std::string_view text, TextStyle style, InkOverflow* overflow) {
+  if (overflow != nullptr) *overflow = InkOverflow{};
   const Font* font = FontForFace(faceName);
   if (font == nullptr) return false;
   if (heightDots <= 0 || heightDots > kMaxPictureDots) return true;
-  // Nothing of a line box wholly above or below the label can show.
-  if (static_cast<int64_t>(y) + heightDots <= 0 || y >= height_) return true;
+  // Nothing of a line box wholly above or below the label can show; only its overflow is wanted.
+  bool shows = static_cast<int64_t>(y) + heightDots > 0 && y < height_;
+  if (!shows && overflow == nullptr) return true;
 
   float scale = stbtt_ScaleForPixelHeight(&font->info, static_cast<float>(heightDots));
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &gap);
-  int32_t baseline = y + static_cast<int32_t>(std::lround(ascent * scale));
+  int64_t baseline = static_cast<int64_t>(y) + std::lround(ascent * scale);
   int32_t bolden = style.bold ? std::max(1, heightDots / 24) : 0;
   constexpr double kItalicSlant = 0.21;  // about 12 degrees
 
-  LineLayout layout = LayOut(*font, scale, GbkToUnicode(text), x, width_);
+  // The extent of the ink (dots at least half inked), on the label or off it.
+  int64_t inkLeft = INT64_MAX, inkRight = INT64_MIN, inkTop = INT64_MAX, inkBottom = INT64_MIN;
+  auto inked = [&](int64_t px, int64_t py) {
+    inkLeft = std::min(inkLeft, px);
+    inkRight = std::max(inkRight, px);
+    inkTop = std::min(inkTop, py);
+    inkBottom = std::max(inkBottom, py);
+  };
+
+  double stopX = overflow != nullptr ? HUGE_VAL : width_;
+  LineLayout layout = LayOut(*font, scale, GbkToUnicode(text), x, stopX);
   std::vector<unsigned char> coverage;
   for (const PlacedGlyph& placed : layout.glyphs) {
     double penFloor = std::floor(placed.penX);
@@ -193,17 +205,19 @@ bool LabelPicture::DrawText(int32_t x, int32_t y, int32_t heightDots, std::strin
     stbtt_MakeGlyphBitmapSubpixel(&font->info, coverage.data(), w, h, w, scale, scale, shift, 0,
                                   placed.glyph);
     int64_t left = static_cast<int64_t>(ClampToDots(penFloor)) + x0;
-    int64_t top = static_cast<int64_t>(baseline) + y0;
+    int64_t top = baseline + y0;
     for (int row = 0; row < h; ++row) {
       int64_t py = top + row;
-      if (py < 0 || py >= height_) continue;
-      int64_t slant = style.italic ? std::lround((baseline - py) * kItalicSlant) : 0;
+      bool rowShows = py >= 0 && py < height_;
+      if (!rowShows && overflow == nullptr) continue;
+      int64_t slant = style.italic ? std::lround(static_cast<double>(baseline - py) * kItalicSlant) : 0;
       for (int column = 0; column < w; ++column) {
         unsigned char ink = coverage[static_cast<size_t>(row) * w + column];
         if (ink == 0) continue;
         for (int32_t extra = 0; extra <= bolden; ++extra) {
           int64_t px = left + column + slant + extra;
-          if (px < 0 || px >= width_) continue;
+          if (ink >= 128) inked(px, py);
+          if (!rowShows || px < 0 || px >= width_) continue;
           uint8_t& pixel = pixels_[static_cast<size_t>(py) * width_ + static_cast<size_t>(px)];
           pixel = std::min<uint8_t>(pixel, static_cast<uint8_t>(255 - ink));
         }
@@ -213,29 +227,87 @@ bool LabelPicture::DrawText(int32_t x, int32_t y, int32_t heightDots, std::strin
 
   if (style.underline) {
     int32_t thickness = std::max(1, heightDots / 20);
-    int64_t top = static_cast<int64_t>(baseline) + std::max(1, heightDots / 12);
-    int64_t from = std::max<int64_t>(0, x);
-    int64_t to = std::min<int64_t>(width_, static_cast<int64_t>(x) +
-                                               ClampToDots(std::ceil(layout.width)) + bolden);
+    int64_t top = baseline + std::max(1, heightDots / 12);
+    int64_t start = x;
+    int64_t stop = static_cast<int64_t>(x) + ClampToDots(std::ceil(layout.width)) + bolden;
+    if (stop > start) {
+      inked(start, top);
+      inked(stop - 1, top + thickness - 1);
+    }
+    int64_t from = std::max<int64_t>(0, start);
+    int64_t to = std::min<int64_t>(width_, stop);
     for (int64_t py = std::max<int64_t>(0, top); py < std::min<int64_t>(height_, top + thickness);
          ++py) {
       for (int64_t px = from; px < to; ++px) pixels_[static_cast<size_t>(py) * width_ + px] = 0;
     }
   }
+
+  if (overflow != nullptr && inkRight >= inkLeft) {
+    overflow->left = std::max<int64_t>(0, -inkLeft);
+    overflow->right = std::max<int64_t>(0, inkRight + 1 - width_);
+    overflow->top = std::max<int64_t>(0, -inkTop);
+    overflow->bottom = std::max<int64_t>(0, inkBottom + 1 - height_);
+  }
   return true;
 }
 
 std::vector<uint8_t> LabelPicture::EncodePng() const {
+  return EncodeGrayPng(width_, height_, pixels_);
+}
+
+std::vector<uint8_t> EncodeGrayPng(int32_t width, int32_t height, const std::vector<uint8_t>& pixels) {
   std::vector<uint8_t> png;
+  if (width <= 0 || height <= 0 ||
+      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return png;
+  }
   auto append = [](void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const auto* bytes = static_cast<const uint8_t*>(data);
     out->insert(out->end(), bytes, bytes + size);
   };
-  if (stbi_write_png_to_func(append, &png, width_, height_, 1, pixels_.data(), width_) == 0) {
+  if (stbi_write_png_to_func(append, &png, width, height, 1, pixels.data(), width) == 0) {
     png.clear();
   }
   return png;
+}
+
+std::vector<uint8_t> RenderCharacterCell(char32_t c, int32_t cellWidth, int32_t cellHeight) {
+  const Font* font = FontForFace("");
+  if (font == nullptr || cellWidth < 1 || cellHeight < 1 || cellWidth > kMaxPictureDots ||
+      cellHeight > kMaxPictureDots) {
+    return {};
+  }
+  std::vector<uint8_t> cell(static_cast<size_t>(cellWidth) * static_cast<size_t>(cellHeight), 0);
+  int glyph = stbtt_FindGlyphIndex(&font->info, static_cast<int>(c));
+  float scaleY = stbtt_ScaleForPixelHeight(&font->info, static_cast<float>(cellHeight));
+  int advance = 0, bearing = 0;
+  stbtt_GetGlyphHMetrics(&font->info, glyph, &advance, &bearing);
+  float scaleX = scaleY;
+  if (advance > 0 && advance * scaleX > static_cast<float>(cellWidth)) {
+    scaleX = static_cast<float>(cellWidth) / static_cast<float>(advance);
+  }
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &gap);
+  int baseline = static_cast<int>(std::lround(ascent * scaleY));
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphBitmapBox(&font->info, glyph, scaleX, scaleY, &x0, &y0, &x1, &y1);
+  int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return cell;
+  std::vector<unsigned char> coverage(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  stbtt_MakeGlyphBitmap(&font->info, coverage.data(), w, h, w, scaleX, scaleY, glyph);
+  int left = static_cast<int>(std::lround((cellWidth - advance * scaleX) / 2)) + x0;
+  for (int row = 0; row < h; ++row) {
+    int y = baseline + y0 + row;
+    if (y < 0 || y >= cellHeight) continue;
+    for (int column = 0; column < w; ++column) {
+      int x = left + column;
+      if (x < 0 || x >= cellWidth) continue;
+      uint8_t& dot = cell[static_cast<size_t>(y) * cellWidth + x];
+      dot = std::max<uint8_t>(dot, coverage[static_cast<size_t>(row) * w + column]);
+    }
+  }
+  return cell;
 }
 
 double MeasureText(std::string_view faceName, int32_t heightDots, std::string_view text) {

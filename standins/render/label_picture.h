@@ -20,6 +20,15 @@ struct TextStyle {
   bool underline = false;
 };
 
+// How far a text's ink reaches past each edge of the label, in dots (0: not past that edge).
+struct InkOverflow {
+  int64_t left = 0;
+  int64_t top = 0;
+  int64_t right = 0;
+  int64_t bottom = 0;
+  bool Any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+};
+
 class LabelPicture {
  public:
   // A blank label; each side is brought into 1..kMaxPictureDots.
@@ -35,9 +44,10 @@ class LabelPicture {
   // heightDots tall from the font's ascender to its descender, and the baseline lies inside it.
   // The font is the one FontFileForFace finds for faceName. Ink outside the label is cut off, as on
   // the printer. A height of 0 or less, or above kMaxPictureDots, draws nothing. Returns false only
-  // when no font could be loaded.
+  // when no font could be loaded. With overflow, also tells how far the ink (dots at least half
+  // inked, underline included) reaches past the label's edges.
   bool DrawText(int32_t x, int32_t y, int32_t heightDots, std::string_view faceName,
-                std::string_view text, TextStyle style);
+                std::string_view text, TextStyle style, InkOverflow* overflow = nullptr);
 
   // The picture as a PNG file's bytes (8-bit grayscale); empty if encoding failed.
   std::vector<uint8_t> EncodePng() const;
@@ -51,6 +61,16 @@ class LabelPicture {
 // The width in dots that DrawText gives the GBK text at this height without a style: the sum of
 // the characters' advances and kerning. Negative when no font could be loaded.
 double MeasureText(std::string_view faceName, int32_t heightDots, std::string_view text);
+
+// One character of a receipt printer's font, cellWidth x cellHeight dots: the glyph of c in the font
+// that FontFileForFace("") finds, scaled to the cell's height, narrowed to its width when wider, and
+// centred in it. Coverage 0 (blank) to 255 (ink), rows top to bottom; empty when no font loads or
+// a side is not in 1..kMaxPictureDots.
+std::vector<uint8_t> RenderCharacterCell(char32_t c, int32_t cellWidth, int32_t cellHeight);
+
+// 8-bit grayscale pixels (rows top to bottom, width bytes each) as a PNG file's bytes; empty if
+// encoding failed.
+std::vector<uint8_t> EncodeGrayPng(int32_t width, int32_t height, const std::vector<uint8_t>& pixels);
 
 // The font file that draws faceName: the file named by the environment variable TOVIRA_LABEL_FONT;
 // else, on Windows, the face's own file in the system's Fonts folder (for the common Chinese faces,

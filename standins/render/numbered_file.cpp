@@ -25,7 +25,7 @@ constexpr uint32_t kMaxNumber = 1000000;
 // Creates path exclusively: -1 when it exists (errno EEXIST) or cannot be made.
 int CreateExclusive(const std::string& path) {
 #ifdef _WIN32
-  return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  return ::_wopen(platform::WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 #endif
@@ -80,7 +80,7 @@ std::string NumberedFiles::Create() {
 std::string NumberedFiles::Write(std::string_view bytes) {
   std::string path = Create();
   if (path.empty()) return path;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = platform::OpenFile(path, "wb");
   if (file == nullptr) return std::string();
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   written = std::fclose(file) == 0 && written;
@@ -88,7 +88,7 @@ std::string NumberedFiles::Write(std::string_view bytes) {
 }
 
 bool AppendToFile(const std::string& path, std::string_view bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "ab");
+  std::FILE* file = platform::OpenFile(path, "ab");
   if (file == nullptr) return false;
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;

@@ -1,7 +1,9 @@
 #include "standins/render/receipt_paper.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "standins/render/gbk_text.h"
 
@@ -17,7 +19,16 @@ std::string TextOrEmpty(const char* text) {
 
 }  // namespace
 
-ReceiptPaper::ReceiptPaper(std::string folder) : files_(std::move(folder), "receipt", ".txt") {}
+void RecordPrinted(const std::string& picturePath) {
+  size_t cut = picturePath.find_last_of("/\\");
+  if (cut == std::string::npos) return;
+  AppendToFile(JoinPath(picturePath.substr(0, cut), kPrintOrderFile), picturePath.substr(cut + 1) + "\n");
+}
+
+ReceiptPaper::ReceiptPaper(std::string folder) : ReceiptPaper(std::move(folder), ReceiptWidthFromEnvironment()) {}
+
+ReceiptPaper::ReceiptPaper(std::string folder, int32_t widthDots)
+    : files_(std::move(folder), "receipt", ".txt"), widthDots_(widthDots), drawing_(widthDots) {}
 
 void ReceiptPaper::PutOnLine(const std::string& gbk, size_t column) {
   if (lineColumns_ < column) {
@@ -30,20 +41,47 @@ void ReceiptPaper::PutOnLine(const std::string& gbk, size_t column) {
   lineStarted_ = true;
 }
 
-void ReceiptPaper::TextOut(const char* text, int32_t originX) {
+void ReceiptPaper::TextOut(const char* text, int32_t originX, int32_t widthTimes, int32_t heightTimes,
+                           int32_t fontType, int32_t fontStyle) {
   size_t column = static_cast<size_t>(std::clamp<int32_t>(originX, 0, INT32_MAX) / kDotsPerColumn);
   PutOnLine(TextOrEmpty(text), std::min(column, kPaperColumns));
+  drawing_.Text(TextOrEmpty(text), originX, widthTimes, heightTimes, fontType, fontStyle);
 }
 
-void ReceiptPaper::Barcode(const char* data) {
+void ReceiptPaper::Barcode(const char* data, int32_t originX, int32_t type, int32_t moduleWidth,
+                           int32_t height, int32_t hriFont, int32_t hriPosition) {
   PutOnLine("[BARCODE " + TextOrEmpty(data) + "]", 0);
+  drawing_.Barcode(TextOrEmpty(data), originX, type, moduleWidth, height, hriFont, hriPosition);
 }
 
-void ReceiptPaper::QrCode(const char* text) { PutOnLine("[QRCODE " + TextOrEmpty(text) + "]", 0); }
+void ReceiptPaper::QrCode(const char* text, int32_t moduleSize, int32_t level, int32_t version) {
+  PutOnLine("[QRCODE " + TextOrEmpty(text) + "]", 0);
+  drawing_.QrCode(TextOrEmpty(text), moduleSize, level, version);
+}
 
 void ReceiptPaper::WriteLine(const std::string& utf8) {
-  if (file_.empty()) file_ = files_.Create();
+  if (file_.empty()) {
+    file_ = files_.Create();
+    if (!file_.empty()) {
+      picture_ = file_.substr(0, file_.size() - 4) + ".png";  // receipt-<n>.txt -> receipt-<n>.png
+      RecordPrinted(picture_);
+    }
+  }
   if (!file_.empty()) AppendToFile(file_, utf8 + "\n");
+}
+
+void ReceiptPaper::WritePicture() {
+  if (picture_.empty()) return;
+  std::vector<uint8_t> png = drawing_.EncodePng();
+  if (png.empty()) return;
+  // Written whole each time: a reader never sees a picture cut short by this printer.
+  std::string partial = picture_ + ".part";
+  if (std::FILE* file = std::fopen(partial.c_str(), "wb")) {
+    bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    written = std::fclose(file) == 0 && written;
+    std::remove(picture_.c_str());
+    if (!written || std::rename(partial.c_str(), picture_.c_str()) != 0) std::remove(partial.c_str());
+  }
 }
 
 void ReceiptPaper::FeedLine() {
@@ -51,13 +89,19 @@ void ReceiptPaper::FeedLine() {
   line_.clear();
   lineColumns_ = 0;
   lineStarted_ = false;
+  drawing_.FeedLine();
+  WritePicture();
 }
 
-void ReceiptPaper::CutPaper() {
-  if (lineStarted_) FeedLine();
+void ReceiptPaper::CutPaper(int32_t feedDots) {
+  if (lineStarted_ || drawing_.LineStarted()) FeedLine();
   if (file_.empty()) return;
   WriteLine("[CUT]");
+  drawing_.Cut(feedDots);
+  WritePicture();
   file_.clear();
+  picture_.clear();
+  drawing_ = ReceiptPicture(widthDots_);
 }
 
 }  // namespace tovira::render

@@ -16,6 +16,9 @@
 //   sleep MS                waits MS milliseconds
 //   filelimit BYTES|off     (POSIX) limits the size of the files the process writes, as a full
 //                           disk would (SIGXFSZ ignored, so a write past it is refused), or lifts it
+//   FpuPrecision 53|64      sets this thread's x87 precision control to 53-bit (as an MSVC-built
+//                           host runs) or 64-bit (as a MinGW-built host runs) and prints the
+//                           precision read back; "none" where doubles never use the x87 (x86-64)
 //   kill                    ends the process at once, as a crash would
 #include "tovira.h"
 
@@ -30,6 +33,7 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <float.h>
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -114,6 +118,27 @@ void Say(const std::string& line) {
   std::fflush(stdout);
   std::printf("=> %s\n", line.c_str());
   std::fflush(stdout);
+}
+
+// Sets the x87 precision control of the calling thread to 53 or 64 bits and returns the precision
+// now in effect, or 0 where the library's doubles never pass through the x87 (x86-64).
+int SetFpuPrecision(int bits) {
+#if defined(_WIN32) && defined(__i386__)
+  ::_controlfp(bits == 53 ? _PC_53 : _PC_64, _MCW_PC);
+  const unsigned control = ::_controlfp(0, 0) & _MCW_PC;
+  return control == _PC_53 ? 53 : control == _PC_64 ? 64 : 24;
+#elif defined(__i386__)
+  unsigned short word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  word = static_cast<unsigned short>((word & ~0x300u) | (bits == 53 ? 0x200u : 0x300u));
+  __asm__ volatile("fldcw %0" : : "m"(word));
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  const unsigned control = (word >> 8) & 3u;
+  return control == 2 ? 53 : control == 3 ? 64 : 24;
+#else
+  (void)bits;
+  return 0;
+#endif
 }
 
 [[noreturn]] void KillNow() {
@@ -324,6 +349,10 @@ int main(int argc, char** argv) {
       limit.rlim_cur = t[1].text == "off" ? limit.rlim_max : static_cast<rlim_t>(std::strtoull(Str(t, 1), nullptr, 10));
       Say(call + (::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? " = done" : " = failed"));
 #endif
+    } else if (name == "FpuPrecision") {
+      call += " " + t[1].text;
+      const int precision = SetFpuPrecision(Int(t, 1));
+      Say(call + (precision == 0 ? std::string(" = none") : " = " + std::to_string(precision)));
     } else if (name == "kill") {
       KillNow();
     } else {

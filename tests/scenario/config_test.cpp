@@ -1,6 +1,10 @@
 // Initconfigini as a host sees it: what it logs and writes to standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "support/scenario.h"
 
 namespace tovira::test {
@@ -14,6 +18,16 @@ TEST(Initconfigini, LogsItsEntryAndTheTextAndPrintsTheCount) {
                              "WriteLog(1, \"读取ini的配置文件\")",
                              "WriteLog(1, \" 读取配置文件的数据是%s\", \"%s%n%d|x\")"});
   EXPECT_EQ(r.LibraryOutput(), "******************3\n******************2\n");
+}
+
+TEST(Initconfigini, ADoubleByteCharacterEndingInTheDelimiterByteStaysWhole) {
+  Scenario s;
+  // 亅 is GBK 81 7C, its second byte that of "|": the driver name is all of "亅x".
+  RunResult r = s.Run({"LoadAddress", "Initconfigini \"Driver|1|56|ALL|LPT1|4\"", "Initconfigini \"亅x\"",
+                       "InItConfig"});
+  EXPECT_EQ(r.LibraryOutput().rfind("******************6\n******************1\n", 0), 0u) << r.LibraryOutput();
+  std::vector<std::string> calls = r.VendorCalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "POS_Open(\"亅x\", 0, 0, 0, 0, 20) = 3"), calls.end());
 }
 
 TEST(Initconfigini, WorksBeforeLoadAddressWithItsLogDropped) {

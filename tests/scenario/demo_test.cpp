@@ -140,7 +140,54 @@ TEST(Printdemo, ConfiguresOpensTheReceiptPrinterAndPrintsTheSampleLabel) {
     ExpectLines(r.VendorCalls(), c.calls);
     EXPECT_FALSE(s.FileExists("label-2.png"));
     ExpectSampleLabelPicture(ReadPicture(s.ReadFile("label-1.png")));
+    // Every line of the sample label fits it: the simulated printer has nothing to warn of.
+    EXPECT_TRUE(r.Warnings().empty());
+    EXPECT_EQ(r.errors.find("WARNING"), std::string::npos) << r.errors;
   }
+}
+
+// sampleorder prints a whole order: one receipt over the receipt printer's driver, with its
+// barcode and QR code, two cup labels through the TSC library, and the cut at Unloaddll.
+TEST(Sampleorder, PrintsTheReceiptAndBothCupLabelsAndCutsAtTheEnd) {
+  Scenario s;
+  RunResult r = s.RunProgram("sampleorder", {});
+  EXPECT_EQ(r.exitCode, 0);
+  std::vector<std::string> lines = SplitLines(r.output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("sampleorder: order 20250601-0042 printed"), std::string::npos) << r.output;
+
+  // The calls that make the order, in their order.
+  std::vector<std::string> order;
+  for (const std::string& call : r.VendorCalls()) {
+    for (const char* entry : {"POS_Open(", "POS_StartDoc(", "POS_S_SetBarcode(", "POS_S_BarcodeQR(",
+                              "POS_CutPaper(", "POS_EndDoc(", "openport(", "printlabel("}) {
+      if (call.rfind(entry, 0) == 0) order.push_back(call);
+    }
+  }
+  ExpectLines(order, {"POS_Open(\"POS-80\", 0, 0, 0, 0, 20) = 3", "POS_StartDoc() = 1001",
+                      "POS_S_SetBarcode(\"{A20250601-0042\", 40, 73, 2, 80, 0, 2, 15) = 1001",
+                      "POS_S_BarcodeQR(3, \"https://example.com/o/20250601-0042\", 4, 1, 0, 0, 35, 0) = 1001",
+                      "openport(\"Label-40x30\") = 1", "printlabel(\"1\", \"1\") = 1",
+                      "openport(\"Label-40x30\") = 1", "printlabel(\"1\", \"1\") = 1",
+                      "POS_CutPaper(1, 50) = 1001", "POS_EndDoc() = 1001"});
+  EXPECT_NE(std::find(r.VendorCalls().begin(), r.VendorCalls().end(),
+                      "POS_S_TextOut(\"鲜果茶坊\", 10, 2, 2, 0, 0) = 1001"),
+            r.VendorCalls().end());
+
+  EXPECT_EQ(s.ReadFile("print-order.txt"), "receipt-1.png\nlabel-1.png\nlabel-2.png\n");
+  GrayImage receipt = DecodePng(s.ReadFile("receipt-1.png"));
+  EXPECT_EQ(receipt.width, 576);  // 80 mm paper
+  EXPECT_GT(receipt.height, 500);
+  std::string text = s.ReadFile("receipt-1.txt");
+  EXPECT_EQ(text.rfind("[CUT]\n"), text.size() - 6);
+  for (const char* name : {"label-1.png", "label-2.png"}) {
+    Picture label = ReadPicture(s.ReadFile(name));
+    EXPECT_EQ(label.width, 320) << name;
+    EXPECT_EQ(label.bands.size(), 4u) << name;
+    EXPECT_FALSE(label.inkOnEdge) << name;
+  }
+  EXPECT_FALSE(s.FileExists("label-3.png"));
+  EXPECT_TRUE(r.Warnings().empty());
 }
 
 // The library is found beside the program, by a path computed at run time: not the build's

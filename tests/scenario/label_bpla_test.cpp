@@ -71,8 +71,11 @@ TEST(BplaPage, HeightsForOtherFontSizesAndALineBelowTheEdge) {
               Lines({kDriverOpen, kSetup,
                      {R"(BPLA_PrintTruetypeStyle("a", 0, 252, "宋体", 24, 18, [0, 0, 0], 1) = 1000)",
                       // (300 - 290) - 37.5 = -27.5, truncated toward zero
-                      R"(BPLA_PrintTruetypeStyle("b", 0, -27, "宋体", 19, 14, [0, 0, 0], 1) = 1000)"},
-                     kPrintAndClose}));
+                      R"(BPLA_PrintTruetypeStyle("b", 0, -27, "宋体", 19, 14, [0, 0, 0], 1) = 1000)",
+                      kPrintAndClose[0],
+                      // The simulated printer says that the second line runs off the 240-dot label.
+                      R"(WARNING label-1.png: line "b" runs off the label: 69 dots below the bottom edge)"},
+                     {kPrintAndClose.begin() + 1, kPrintAndClose.end()}}));
 }
 
 TEST(BplaPage, FailingStepsAreLoggedAndReleaseWhatWasAcquired) {

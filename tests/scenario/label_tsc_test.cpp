@@ -117,7 +117,11 @@ TEST(TscPage, ValuesLongerThanTheirBuffersAreCutAtWholeCharacters) {
                       R"(sendcommand("DIRECTION 1") = 1)", "clearbuffer() = 1",
                       "windowsfont(0, 0, 24, 0, 0, 0, \"" + repeat("宋体", 9) + "宋\", \"a" + repeat("汉", 127) +
                           "\") = 1",
-                      R"(printlabel("1", "1") = 1)", "closeport() = 1"}}));
+                      R"(printlabel("1", "1") = 1)",
+                      // The simulated printer: 128 characters cannot fit the 40-mm label.
+                      "WARNING label-1.png: line \"a" + repeat("汉", 127) +
+                          "\" runs off the label: 2109 dots past the right edge",
+                      "closeport() = 1"}}));
   ExpectLines(PageResults(r), {"TSCWinPrintPage = 1"});
 }
 

@@ -2,6 +2,8 @@
 // libraries leave beside the host, for pages and receipts made through tovira.dll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,38 @@ TEST(PrintedLabel, ShowsOnlyWhatTheLabelLibraryAccepted) {
   }
 }
 
+// A line whose ink runs off the label gives exactly one warning, in the journal right after the
+// printing call and on standard error in UTF-8, naming the picture, the text and the overflow; the
+// lines that fit give none. The same through either label library.
+TEST(PrintedLabel, ALineThatRunsOffTheLabelGivesOneWarning) {
+  for (const char* backend : {"0", "1"}) {
+    SCOPED_TRACE(backend);
+    Scenario s;
+    LabelConfig config;
+    config.backend = backend;
+    RunResult r = s.Run({"LoadAddress", config.Call(), "TSCInit", Println(10, 24, 0, 0, "第一行", "0"),
+                         Println(10, 32, 0, 0, "草莓果茶大杯加糖加奶油加珍珠", "0"),
+                         Println(10, 24, 0, 0, "第三行", "0"), "TSCWinPrintPage",
+                         "TSCInit", Println(10, 24, 0, 0, "第一行", "0"), "TSCWinPrintPage"});
+    std::vector<std::string> warnings = r.Warnings();
+    ASSERT_EQ(warnings.size(), 1u) << r.errors;
+    const std::string start = "WARNING label-1.png: line \"草莓果茶大杯加糖加奶油加珍珠\" runs off the label: ";
+    EXPECT_EQ(warnings[0].rfind(start, 0), 0u) << warnings[0];
+    int dots = std::atoi(warnings[0].c_str() + start.size());
+    EXPECT_GT(dots, 0);
+    EXPECT_EQ(warnings[0].substr(start.size()), std::to_string(dots) + " dots past the right edge");
+    // Right after the call that printed the label.
+    auto at = std::find(r.journal.begin(), r.journal.end(), warnings[0]);
+    ASSERT_NE(at, r.journal.begin());
+    EXPECT_TRUE(at[-1].rfind(backend[0] == '0' ? "printlabel(" : "BPLA_Print(", 0) == 0) << at[-1];
+    EXPECT_EQ(SplitLines(r.errors),
+              std::vector<std::string>{reinterpret_cast<const char*>(
+                  u8"WARNING label-1.png: line \"草莓果茶大杯加糖加奶油加珍珠\" runs off the label: ") +
+                  std::to_string(dots) + " dots past the right edge"});
+    EXPECT_TRUE(s.FileExists("label-2.png"));
+  }
+}
+
 TEST(PrintedReceipt, IsWrittenAsTextUpToTheCut) {
   Scenario s;
   LabelConfig config;
@@ -112,6 +146,11 @@ TEST(PrintedReceipt, IsWrittenAsTextUpToTheCut) {
                                              u8" 合计 12.00\n\n[BARCODE {AA12345]\n"
                                              u8"[QRCODE https://example.com/r/1]\n[CUT]\n"));
   EXPECT_FALSE(s.FileExists("receipt-2.txt"));
+  // And drawn: 56 mm is not a paper the simulated printer knows, its paper is the 80 mm default.
+  GrayImage picture = DecodePng(s.ReadFile("receipt-1.png"));
+  EXPECT_EQ(picture.width, 576);
+  EXPECT_GT(InkBands(picture), 3);
+  EXPECT_EQ(s.ReadFile("print-order.txt"), "receipt-1.png\n");
 }
 
 }  // namespace

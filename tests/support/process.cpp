@@ -1,5 +1,7 @@
 #include "support/process.h"
 
+#include "platform/platform.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -42,28 +44,36 @@ std::string Quote(const std::string& arg) {
 }  // namespace
 
 int RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-               const std::string& stdoutPath) {
+               const std::string& stdoutPath, const std::string& stderrPath) {
   std::string commandLine = Quote(program);
   for (const std::string& arg : args) commandLine += " " + Quote(arg);
 
+  // Paths are UTF-8, as the platform layer gives them: the wide functions take a folder of any name.
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = ::CreateFileA(stdoutPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  HANDLE in = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE out = ::CreateFileW(platform::WidePath(stdoutPath).c_str(), GENERIC_WRITE, sharing, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE errors = stderrPath.empty()
+                      ? INVALID_HANDLE_VALUE
+                      : ::CreateFileW(platform::WidePath(stderrPath).c_str(), GENERIC_WRITE, sharing, &inherit,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return -1;
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = out;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = errors != INVALID_HANDLE_VALUE ? errors : ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  cwd.c_str(), &startup, &process);
+  std::wstring wideCommandLine = platform::WidePath(commandLine);
+  BOOL started = ::CreateProcessW(platform::WidePath(program).c_str(), wideCommandLine.data(), nullptr, nullptr,
+                                  TRUE, 0, nullptr, platform::WidePath(cwd).c_str(), &startup, &process);
   ::CloseHandle(out);
   if (in != INVALID_HANDLE_VALUE) ::CloseHandle(in);
+  if (errors != INVALID_HANDLE_VALUE) ::CloseHandle(errors);
   if (!started) return -1;
 
   DWORD code = static_cast<DWORD>(-1);
@@ -79,14 +89,14 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
 }
 
 void SetEnvironment(const std::string& name, const std::string& value) {
-  ::SetEnvironmentVariableA(name.c_str(), value.c_str());
-  _putenv_s(name.c_str(), value.c_str());
+  ::SetEnvironmentVariableW(platform::WidePath(name).c_str(), platform::WidePath(value).c_str());
+  _wputenv_s(platform::WidePath(name).c_str(), platform::WidePath(value).c_str());
 }
 
 #else
 
 int RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-               const std::string& stdoutPath) {
+               const std::string& stdoutPath, const std::string& stderrPath) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -100,6 +110,11 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
     if (out < 0 || in < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(in, STDIN_FILENO);
+    if (!stderrPath.empty()) {
+      int errors = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0) ::_exit(127);
+      ::dup2(errors, STDERR_FILENO);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

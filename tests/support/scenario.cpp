@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +13,27 @@
 #include "platform/platform.h"
 #include "support/process.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace tovira::test {
 namespace {
 
 const char* const kRuntimeFiles[] = {"tovira.dll", "Log.dll", "POSDLL.dll", "tsclib.dll", "bpladll.dll"};
+
+// Paths are kept as the platform layer's UTF-8 text and made into paths from it, never through the
+// C library's narrow conversion (which on Windows knows no UTF-8).
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string TextOf(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
 
 std::string SelfFolder() {
   return platform::ExecutableFolder();
@@ -68,12 +84,28 @@ std::string ExecutableName(const std::string& program) {
 #endif
 }
 
+unsigned AnsiCodePage() {
+#ifdef _WIN32
+  return ::GetACP();
+#else
+  return 0;
+#endif
+}
+
 std::vector<std::string> RunResult::VendorCalls() const {
   std::vector<std::string> calls;
   for (const std::string& line : journal) {
-    if (line.rfind("WriteLog(", 0) != 0) calls.push_back(line);
+    if (line.rfind("WriteLog(", 0) != 0 && line.rfind("WARNING ", 0) != 0) calls.push_back(line);
   }
   return calls;
+}
+
+std::vector<std::string> RunResult::Warnings() const {
+  std::vector<std::string> warnings;
+  for (const std::string& line : journal) {
+    if (line.rfind("WARNING ", 0) == 0) warnings.push_back(line);
+  }
+  return warnings;
 }
 
 std::vector<std::string> RunResult::LogCalls() const {
@@ -98,47 +130,66 @@ std::string RunResult::LibraryOutput() const {
   return out;
 }
 
-Scenario::Scenario() {
-  build_ = fs::path(SelfFolder()).parent_path().string();
+Scenario::Scenario() : Scenario(std::string()) {}
+
+Scenario::Scenario(const std::string& runFolder) : host_(ExecutableName("scenario_host")) {
+  build_ = TextOf(PathOf(SelfFolder()).parent_path());
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "scenario";
   std::replace(name.begin(), name.end(), '/', '_');
-  fs::path folder = fs::path(build_) / "scenarios" / name;
-  fs::remove_all(folder);
+  // A run under a named code page (see tests/CMakeLists.txt) has folders of its own, so it may run
+  // beside the usual run of the same test.
+  if (const char* codePage = std::getenv("TOVIRA_EXPECT_ANSI_CODE_PAGE")) name += std::string(".cp") + codePage;
+  fs::path files = PathOf(build_) / "scenarios" / name;
+  fs::remove_all(files);
+  fs::path folder = runFolder.empty() ? files : files / PathOf(runFolder);
   fs::create_directories(folder / "cwd");
-  folder_ = folder.string();
-  fs::path bin = fs::path(build_) / "bin";
-  fs::copy_file(fs::path(build_) / "tests" / ExecutableName("scenario_host"), folder / ExecutableName("scenario_host"));
+  folder_ = TextOf(folder);
+  files_ = TextOf(files);
+  fs::path bin = PathOf(build_) / "bin";
+  fs::copy_file(PathOf(build_) / "tests" / host_, folder / host_);
   for (const char* file : kRuntimeFiles) fs::copy_file(bin / file, folder / file);
 }
 
-void Scenario::Remove(const std::string& fileName) { fs::remove(fs::path(folder_) / fileName); }
+Scenario::~Scenario() {
+  if (::testing::Test::HasFailure() || std::getenv("TOVIRA_KEEP_SCENARIOS") != nullptr) return;
+  std::error_code ignored;
+  fs::remove_all(PathOf(files_), ignored);
+}
+
+void Scenario::Remove(const std::string& fileName) { fs::remove(PathOf(folder_) / PathOf(fileName)); }
 
 void Scenario::UseVariant(const std::string& library, const std::string& missingEntry) {
-  fs::path variant = fs::path(build_) / "variants" /
+  fs::path variant = PathOf(build_) / "variants" /
                      (fs::path(library).stem().string() + "-without-" + missingEntry) / library;
   ASSERT_TRUE(fs::exists(variant)) << variant.string();
   // Removed first: overwrite_existing is unreliable in the MinGW runtime's copy_file.
-  fs::remove(fs::path(folder_) / library);
-  fs::copy_file(variant, fs::path(folder_) / library);
+  fs::remove(PathOf(folder_) / library);
+  fs::copy_file(variant, PathOf(folder_) / library);
 }
 
 void Scenario::PlaceLibraryIn(const std::string& sub) {
-  fs::path target = fs::path(folder_) / sub;
+  fs::path target = PathOf(folder_) / PathOf(sub);
   fs::create_directories(target);
-  fs::rename(fs::path(folder_) / "tovira.dll", target / "tovira.dll");
-  library_ = (target / "tovira.dll").string();
+  fs::rename(PathOf(folder_) / "tovira.dll", target / "tovira.dll");
+  library_ = TextOf(target / "tovira.dll");
+}
+
+void Scenario::NameHost(const std::string& name) {
+  std::string renamed = ExecutableName(name);
+  fs::rename(PathOf(folder_) / PathOf(host_), PathOf(folder_) / PathOf(renamed));
+  host_ = renamed;
 }
 
 void Scenario::WriteFile(const std::string& name, const std::string& bytes) {
-  fs::path path = fs::path(folder_) / name;
+  fs::path path = PathOf(folder_) / PathOf(name);
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-bool Scenario::FileExists(const std::string& name) const { return fs::exists(fs::path(folder_) / name); }
+bool Scenario::FileExists(const std::string& name) const { return fs::exists(PathOf(folder_) / PathOf(name)); }
 
-std::string Scenario::ReadFile(const std::string& name) const { return Slurp(fs::path(folder_) / name); }
+std::string Scenario::ReadFile(const std::string& name) const { return Slurp(PathOf(folder_) / PathOf(name)); }
 
 void Scenario::Script(const std::string& entry, const std::vector<int32_t>& results) {
   script_[entry] = results;
@@ -147,38 +198,41 @@ void Scenario::Script(const std::string& entry, const std::vector<int32_t>& resu
 RunResult Scenario::Run(const std::vector<std::string>& calls) {
   std::string text;
   for (const std::string& call : calls) text += call + "\n";
-  WriteFile("calls.txt", text);
+  fs::path callsFile = PathOf(files_) / "calls.txt";
+  std::ofstream(callsFile, std::ios::binary) << text;
   std::vector<std::string> args;
   if (!library_.empty()) args = {"--library", library_};
-  args.push_back((fs::path(folder_) / "calls.txt").string());
-  return Execute((fs::path(folder_) / ExecutableName("scenario_host")).string(), args);
+  args.push_back(TextOf(callsFile));
+  return Execute(TextOf(PathOf(folder_) / PathOf(host_)), args);
 }
 
 RunResult Scenario::RunProgram(const std::string& program, const std::vector<std::string>& args) {
   // Products lie in bin/, test programs in tests/.
-  fs::path source = fs::path(build_) / "bin" / ExecutableName(program);
-  if (!fs::exists(source)) source = fs::path(build_) / "tests" / ExecutableName(program);
-  fs::path copy = fs::path(folder_) / ExecutableName(program);
+  fs::path source = PathOf(build_) / "bin" / ExecutableName(program);
+  if (!fs::exists(source)) source = PathOf(build_) / "tests" / ExecutableName(program);
+  fs::path copy = PathOf(folder_) / ExecutableName(program);
   if (!fs::exists(copy)) fs::copy_file(source, copy);
-  return Execute(copy.string(), args);
+  return Execute(TextOf(copy), args);
 }
 
 RunResult Scenario::Execute(const std::string& program, const std::vector<std::string>& args) {
-  fs::path folder(folder_);
+  fs::path files = PathOf(files_);
   std::string script;
   for (const auto& [entry, results] : script_) {
     script += entry + " =";
     for (int32_t r : results) script += " " + std::to_string(r);
     script += "\n";
   }
-  WriteFile("script.txt", script);
-  fs::remove(folder / "journal.txt");
-  SetEnvironment("TOVIRA_JOURNAL", (folder / "journal.txt").string());
-  SetEnvironment("TOVIRA_STANDIN_SCRIPT", (folder / "script.txt").string());
+  std::ofstream(files / "script.txt", std::ios::binary) << script;
+  fs::remove(files / "journal.txt");
+  SetEnvironment("TOVIRA_JOURNAL", TextOf(files / "journal.txt"));
+  SetEnvironment("TOVIRA_STANDIN_SCRIPT", TextOf(files / "script.txt"));
 
   RunResult r;
-  r.exitCode = RunProcess(program, args, (folder / "cwd").string(), (folder / "stdout.txt").string());
-  r.output = Slurp(folder / "stdout.txt");
+  r.exitCode = RunProcess(program, args, TextOf(PathOf(folder_) / "cwd"), TextOf(files / "stdout.txt"),
+                          TextOf(files / "stderr.txt"));
+  r.output = Slurp(files / "stdout.txt");
+  r.errors = Slurp(files / "stderr.txt");
 #ifdef _WIN32
   // Undo the C runtime's text-mode translation of "\n" into "\r\n", so that the output reads as
   // the programs wrote it on either build.
@@ -190,7 +244,7 @@ RunResult Scenario::Execute(const std::string& program, const std::vector<std::s
     size_t marker = HostMarker(line);
     if (marker != std::string::npos) r.results.push_back(line.substr(marker + 3));
   }
-  r.journal = SplitLines(Slurp(folder / "journal.txt"));
+  r.journal = SplitLines(Slurp(files / "journal.txt"));
   return r;
 }
 

@@ -13,10 +13,12 @@ namespace tovira::test {
 struct RunResult {
   int exitCode = -1;
   std::string output;                // the host's whole standard output, as the programs wrote it
+  std::string errors;                // its standard error
   std::vector<std::string> results;  // one line per call: "LoadAddress = 1", "Initconfigini"
   std::vector<std::string> journal;  // every stand-in call and every WriteLog, in order
 
-  std::vector<std::string> VendorCalls() const;  // the journal without the WriteLog lines
+  std::vector<std::string> VendorCalls() const;  // the journal without WriteLog and WARNING lines
+  std::vector<std::string> Warnings() const;     // the simulated printers' WARNING lines
   std::vector<std::string> LogCalls() const;     // the WriteLog lines only
   std::string LibraryOutput() const;             // the output without the host's "=> " lines
 };
@@ -26,6 +28,15 @@ class Scenario {
   // A folder named after the current test, emptied, with the host, tovira.dll, Log.dll and the
   // three stand-ins in it, and an empty subfolder cwd/ that the host runs in.
   Scenario();
+  // The same in a subfolder runFolder (UTF-8, "收银系统") of the test's folder, as a shop installs
+  // the host in a folder of its own name. The journal, the script, the calls and the standard
+  // output then lie in the test's folder, outside runFolder.
+  explicit Scenario(const std::string& runFolder);
+  // A test that passed leaves nothing behind (each folder holds copies of every library); a failed
+  // one keeps its folder for a look at what the host saw and wrote.
+  ~Scenario();
+  Scenario(const Scenario&) = delete;
+  Scenario& operator=(const Scenario&) = delete;
 
   const std::string& Folder() const { return folder_; }
 
@@ -35,6 +46,8 @@ class Scenario {
   void UseVariant(const std::string& library, const std::string& missingEntry);
   // Moves tovira.dll into the subfolder sub/; the host then loads it from there.
   void PlaceLibraryIn(const std::string& sub);
+  // Renames the host executable (UTF-8, without extension: "乗" is the host 乗.exe).
+  void NameHost(const std::string& name);
 
   void WriteFile(const std::string& name, const std::string& bytes);
   bool FileExists(const std::string& name) const;
@@ -58,7 +71,9 @@ class Scenario {
   RunResult Execute(const std::string& program, const std::vector<std::string>& args);
 
   std::string build_;   // the build folder
-  std::string folder_;  // this scenario's folder
+  std::string folder_;  // this scenario's folder, where the host runs
+  std::string files_;   // the harness's own files: the journal, the script, the calls, the output
+  std::string host_;    // the host executable's file name
   std::string library_; // where the host loads tovira.dll from, empty: beside itself
   std::map<std::string, std::vector<int32_t>> script_;
 };
@@ -73,5 +88,9 @@ std::vector<std::string> SplitLines(const std::string& text);
 
 // The executable file name of a program of the build: "printdemo" -> "printdemo.exe" on Windows.
 std::string ExecutableName(const std::string& program);
+
+// The ANSI code page of this test process and of the hosts it starts (under Wine both take it from
+// the locale, LC_ALL); 0 on POSIX.
+unsigned AnsiCodePage();
 
 }  // namespace tovira::test

@@ -109,6 +109,10 @@ TEST(CheckConfig, NamesEachTrap) {
       {"Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|10.0.0.8|3|", {"label-address-no-port"}},
       {"Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|10.0.0.8:|3|", {"label-port-zero"}},
       {"Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|10.0.0.8:9100|3|", {}},
+      // 亅 is GBK 81 7C: the byte of "|" as its second byte splits nothing, in either reading.
+      {"亅x|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|10.0.0.8:9100|3|", {}},
+      {"Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|10.0.0.8\x81:9100|3|",
+       {"label-address-no-port"}},
       // With the TSC library the label connection settings are not read.
       {"Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|0|1|1|1|9|", {}},
       {"Gprinter|4|wide|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|1|4|", {"config-not-a-number"}},

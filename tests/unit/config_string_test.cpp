@@ -22,6 +22,12 @@ TEST(SplitText, CutsAtRunsOfDelimitersAndDropsEmptyPieces) {
       {"|||", {}},
       {"no delimiter", {"no delimiter"}},
       {" LPT2 |x", {" LPT2 ", "x"}},
+      // 亅 is GBK 81 7C: its second byte is the byte of "|", and no delimiter.
+      {"亅x", {"亅x"}},
+      {"亅|亅||x亅", {"亅", "亅", "x亅"}},
+      {"|亅|", {"亅"}},
+      {"a\x81|b", {"a\x81|b"}},  // a lead byte takes whatever byte follows it
+      {"a\x80|b", {"a\x80", "b"}},  // 0x80 is a character of its own
   };
   for (const Case& c : cases) EXPECT_EQ(SplitText(c.text, "|"), c.pieces) << "text: " << c.text;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,10 @@
 
 #include "platform/platform.h"
 #include "platform/profile_reader.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace tovira::platform {
 namespace {
@@ -26,6 +31,20 @@ std::vector<Reader> Readers() {
   std::vector<Reader> readers = {{"ours", ReadProfileString, ReadProfileInt}};
 #ifdef _WIN32
   readers.push_back({"Windows", ProfileString, ProfileInt});
+#endif
+  return readers;
+}
+
+// The readers held to each other on GBK files: the system's functions read a file in the code page
+// of the system, so they join in where that is GBK (936). The test run that sets
+// TOVIRA_EXPECT_CODE_PAGE makes sure they do.
+std::vector<Reader> GbkReaders() {
+  std::vector<Reader> readers = {{"ours", ReadProfileString, ReadProfileInt}};
+#ifdef _WIN32
+  if (const char* expected = std::getenv("TOVIRA_EXPECT_CODE_PAGE")) {
+    EXPECT_EQ(std::to_string(::GetACP()), expected);
+  }
+  if (::GetACP() == 936) readers.push_back({"Windows", ProfileString, ProfileInt});
 #endif
   return readers;
 }
@@ -122,6 +141,45 @@ TEST(ProfileString, ReadsLikeTheSystem) {
       size_t n = reader.text(c.section, c.key, c.defaultValue, buffer, c.size, path.c_str());
       EXPECT_STREQ(buffer, c.expected) << reader.name << ": " << c.what;
       EXPECT_EQ(n, std::strlen(c.expected)) << reader.name << ": " << c.what;
+    }
+  }
+}
+
+TEST(ProfileString, SecondBytesOfDoubleByteCharactersAreNoDelimiters) {
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* section;
+    const char* key;
+    const char* expected;
+  };
+  // 乚 is GBK 81 5D ("]" as its second byte), 乕 81 5B ("["), 亅 81 7C ("|"), 丄 81 41 ("A"),
+  // 乤 81 61 ("a").
+  const Case cases[] = {
+      {"a section name with a second byte ]", "[乚]\r\nk=v1\r\n", "乚", "k", "v1"},
+      {"a second byte ] is not the last ]", "[a乚z]\r\nk=v2\r\n", "a乚z", "k", "v2"},
+      {"a line opening with 乕 is no header", "[s]\r\n乕k=v3\r\n", "s", "乕k", "v3"},
+      {"a value ending in 乚", "[s]\r\nk=x乚\r\n", "s", "k", "x乚"},
+      {"a key with a second byte |", "[s]\r\n亅=v4\r\n", "s", "亅", "v4"},
+      {"a second byte A is not folded", "[s]\r\n丄=v5\r\n", "s", "乤", "d"},
+      {"nor in a section name", "[丄]\r\nk=v6\r\n", "乤", "k", "d"},
+      {"ASCII still folds beside it", "[s]\r\nK丄=v7\r\n", "S", "k丄", "v7"},
+      // A lead byte takes the byte after it, whatever it is: "=" and a line feed then go with it.
+      {"a lead byte before =", "[s]\r\nk\x81=v8\r\nk=w8\r\n", "s", "k", "w8"},
+      {"a lead byte before a line feed", "[s]\r\nk=a\x81\nj=b\r\n", "s", "j", "d"},
+      {"a lead byte before a carriage return", "[s]\r\nk=a\x81\r\nj=b9\r\n", "s", "j", "b9"},
+      // 0x80 and 0xFF are characters of one byte.
+      {"0x80 before =", "[s]\r\nk\x80=v10\r\n", "s", "k\x80", "v10"},
+      {"0xFF before =", "[s]\r\nk\xFF=v11\r\n", "s", "k\xFF", "v11"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    std::string path = WriteCaseFile(c.file, index++);
+    for (const Reader& reader : GbkReaders()) {
+      char buffer[100];
+      std::memset(buffer, '#', sizeof buffer);
+      reader.text(c.section, c.key, "d", buffer, sizeof buffer, path.c_str());
+      EXPECT_STREQ(buffer, c.expected) << reader.name << ": " << c.what;
     }
   }
 }

@@ -18,6 +18,10 @@ TEST(PlaceBplaLine, CountsFromTheOtherEdgeAndTruncatesTowardZero) {
       {30, 0, 290, 25, {0, -27, 19, 14}},    // -27.5 toward zero, not -28
       {30, 0, 0, 28, {0, 258, 21, 16}},      // 21.84, 16.24
       {30, 0, 0, 32, {0, 252, 24, 18}},      // 24.96, 18.56
+      // 0.58 as a double is a little under 0.58: the products are whole once rounded to double.
+      {30, 0, 0, 150, {0, 75, 117, 87}},
+      {30, 0, 0, 250, {0, -75, 195, 145}},
+      {30, 0, 0, 300, {0, -150, 234, 174}},
       {0, 5, 0, 0, {5, 0, 0, 0}},
       // labelHeight * 10 - y wraps on 32 bits, then the fraction is subtracted in doubles.
       {214748365, 0, 0, 0, {0, -2147483646, 0, 0}},
@@ -53,6 +57,8 @@ TEST(SplitNetAddress, SplitsAtTheFirstColon) {
       {"10.0.0.5:91:00", true, "10.0.0.5", "91:00"},
       {":9100", true, "", "9100"},
       {"", false, "", ""},
+      {"打印机:9100", true, "打印机", "9100"},
+      {"a\x81:9100", false, "", ""},  // the byte after a lead byte is never the colon
   };
   for (const Case& c : cases) {
     const NetAddressParts parts = SplitNetAddress(c.text);

@@ -65,6 +65,11 @@ TEST(NextLineSegment, CutsByTheFixedWidthModel) {
       {"lone lead byte, negative room", 40, 1000, 24, 0.0666665, "ab\x81", {1, 1, 1}},
       // f = 4, each character 5, L = (40 - 4) - 4 * 4 = 20: a sum of exactly 20 takes one more.
       {"sum equal to the room", 40, 4, 4, 1.0, std::string(12, 'a'), {5, 5, 2}},
+      // The same with a scale that is not exact in binary: f = 2.5 and twelve characters make
+      // the room of 37.5 only when every step is rounded to double.
+      {"sum equal to the room, rounded to double", 40, 0, 25, 0.1, std::string(30, 'a'), {13, 13, 4}},
+      // 2 f = 40 is not above W = 40 once rounded to double: the text is measured.
+      {"twice the base measure equal to the width", 40, 0, 200, 0.1, "abc", {1, 1, 1}},
       {"empty text", 40, 10, 24, 0.0666665, "", {}},
   };
   for (const Case& c : cases) {
@@ -110,23 +115,6 @@ TEST(NextLineSegment, AtTheEndLeavesOffsetAndBufferAlone) {
     EXPECT_EQ(offset, start);
     EXPECT_EQ(segment[0], 'z');
   }
-}
-
-TEST(GbkPrefixLength, CutsAtTheLastWholeCharacter) {
-  struct Case {
-    std::string text;
-    size_t maxBytes, length;
-  };
-  const Case cases[] = {
-      {"abc", 19, 3},
-      {std::string(25, 'a'), 19, 19},
-      {Repeat(kHan, 10), 19, 18},           // the 10th character would straddle the limit
-      {"a" + Repeat(kHan, 10), 19, 19},
-      {"abc\x81", 3, 3},                    // a lone lead byte at the end is one character
-      {"abc\x81", 4, 4},
-      {"", 19, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(GbkPrefixLength(c.text, c.maxBytes), c.length) << c.text;
 }
 
 TEST(CopyGbkText, ZeroFillsAndKeepsTheNul) {

@@ -320,3 +320,84 @@ TEST(FontFileForFace, PrefersTheNamedFontFileAndFallsBackWhenItDoesNotLoad) {
 
 }  // namespace
 }  // namespace tovira::render
+
+namespace tovira::render {
+namespace {
+
+// A line's overflow: how far its ink reaches past each edge of a 320 x 240 label, and the warning
+// the printers write for it.
+TEST(LabelOverflow, MeasuresTheInkPastEachEdgeAndFittingLinesHaveNone) {
+  struct Case {
+    const char* name;
+    int32_t x, y, height;
+    const char* text;
+    TextStyle style;
+    bool left, top, right, bottom;  // which edges the ink crosses
+  };
+  const Case cases[] = {
+      {"fits", 10, 0, 24, "草莓果茶大杯", {}, false, false, false, false},
+      {"bold italic underlined, fits", 10, 100, 24, "草莓果茶大杯", {true, true, true}, false, false, false, false},
+      {"too wide", 10, 0, 32, "草莓果茶大杯加糖加奶油加珍珠", {}, false, false, true, false},
+      {"starts past the right edge", 400, 0, 24, "x", {}, false, false, true, false},
+      {"below the bottom", 10, 230, 24, "草莓", {}, false, false, false, true},
+      {"wholly below", 10, 300, 24, "草莓", {}, false, false, false, true},
+      {"left of the label", -30, 0, 24, "草莓", {}, true, false, false, false},
+      {"above the top", 10, -20, 24, "草莓", {}, false, true, false, false},
+      {"underline past the right edge", 280, 0, 24, "ab       ", {false, false, true}, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LabelPicture picture(320, 240);
+    InkOverflow overflow;
+    ASSERT_TRUE(picture.DrawText(c.x, c.y, c.height, kFace, c.text, c.style, &overflow));
+    EXPECT_EQ(overflow.left > 0, c.left);
+    EXPECT_EQ(overflow.top > 0, c.top);
+    EXPECT_EQ(overflow.right > 0, c.right);
+    EXPECT_EQ(overflow.bottom > 0, c.bottom);
+  }
+
+  // The measure is the ink's: a text whose last character ends d dots past the edge overflows by d.
+  LabelPicture picture(320, 240);
+  InkOverflow overflow;
+  ASSERT_TRUE(picture.DrawText(0, 0, 24, kFace, "草莓果茶大杯加糖加奶油加珍珠加果粒加奶加冰", {}, &overflow));
+  InkBox wide = FindInk(RenderOne({0, 0, 24, "草莓果茶大杯加糖加奶油加珍珠加果粒加奶加冰"}));
+  EXPECT_EQ(wide.right, 319);  // cut at the edge
+  LabelPicture roomy(640, 240);
+  ASSERT_TRUE(roomy.DrawText(0, 0, 24, kFace, "草莓果茶大杯加糖加奶油加珍珠加果粒加奶加冰", {}));
+  InkBox whole = FindInk({roomy.Width(), roomy.Height(), roomy.Pixels()});
+  EXPECT_EQ(overflow.right, whole.right + 1 - 320);
+
+  EXPECT_EQ(OverflowWarning("label-3.png", "\"x\"", {0, 0, 37, 1}),
+            "WARNING label-3.png: line \"x\" runs off the label: 37 dots past the right edge, "
+            "1 dot below the bottom edge");
+}
+
+// Printing a page lists each line that runs off it once; the sample label lists none.
+TEST(LabelOverflow, PrintersListTheLinesOfTheLastLabelThatRunOffIt) {
+  std::string folder = FreshFolder();
+  TscPrinter printer(folder);
+  printer.Setup("40", "30");
+  for (const SampleLine& line : kSamplePage) printer.WindowsFont(line.x, line.y, line.height, 2, 0, kFace, line.text);
+  printer.PrintLabel();
+  EXPECT_TRUE(printer.Overflows().empty());
+
+  printer.WindowsFont(10, 220, 32, 0, 0, kFace, "草莓果茶大杯加糖加奶油加珍珠");
+  printer.PrintLabel();
+  ASSERT_EQ(printer.Overflows().size(), 1u);
+  EXPECT_EQ(printer.Overflows()[0].text, "草莓果茶大杯加糖加奶油加珍珠");
+  EXPECT_GT(printer.Overflows()[0].overflow.right, 0);
+  EXPECT_GT(printer.Overflows()[0].overflow.bottom, 0);
+
+  BplaPrinter bpla(folder, {40, 30});
+  for (const SampleLine& line : kSamplePage) {
+    BplaArguments a = FacadePlacement(30, line.y, line.height);
+    bpla.PrintTruetypeStyle(line.text, line.x, a.position, kFace, a.height1, a.height2);
+  }
+  bpla.Print();
+  EXPECT_TRUE(bpla.Overflows().empty());
+  // The pictures are recorded in the order they were printed.
+  EXPECT_EQ(ReadFile(folder + "/print-order.txt"), "label-1.png\nlabel-2.png\nlabel-3.png\n");
+}
+
+}  // namespace
+}  // namespace tovira::render

@@ -58,29 +58,29 @@ TEST(ReceiptPaper, WritesEachReceiptAsItIsFedAndEndsItAtTheCut) {
   std::string second = JoinPath(folder, "receipt-2.txt");
   ReceiptPaper paper(folder);
 
-  paper.CutPaper();  // blank paper: no receipt
-  paper.TextOut("合计", 20);
-  paper.TextOut("12.00", 100);  // column 8: after the four columns of the two characters
+  paper.CutPaper(50);  // blank paper: no receipt
+  paper.TextOut("合计", 20, 1, 1, 0, 0);
+  paper.TextOut("12.00", 100, 1, 1, 0, 0);  // column 8: after the four columns of the two characters
   paper.FeedLine();
   EXPECT_EQ(ReadFile(first), Utf8(u8" 合计   12.00\n"));  // already on file before the cut
   paper.FeedLine();
-  paper.TextOut("A", 10);
-  paper.TextOut("B", 0);
+  paper.TextOut("A", 10, 1, 1, 0, 0);
+  paper.TextOut("B", 0, 1, 1, 0, 0);
   paper.FeedLine();
-  paper.Barcode("{A12345");
+  paper.Barcode("{A12345", 40, 73, 2, 60, 0, 2);
   paper.FeedLine();
-  paper.QrCode("https://example.com");
-  paper.TextOut(nullptr, -5);
-  paper.TextOut("far", 2147483647);  // at most the paper's 48 columns in
-  paper.CutPaper();                   // the started line is written first
+  paper.QrCode("https://example.com", 3, 1, 0);
+  paper.TextOut(nullptr, -5, 1, 1, 0, 0);
+  paper.TextOut("far", 2147483647, 1, 1, 0, 0);  // at most the paper's 48 columns in
+  paper.CutPaper(50);                   // the started line is written first
   EXPECT_EQ(ReadFile(first), Utf8(u8" 合计   12.00\n\nAB\n[BARCODE {A12345]\n"
                                   u8"[QRCODE https://example.com]") +
                                  std::string(48 - 28, ' ') + "far\n[CUT]\n");
   EXPECT_EQ(paper.CurrentFile(), "");
 
-  paper.TextOut("谢谢", 20);
-  paper.CutPaper();
-  paper.CutPaper();
+  paper.TextOut("谢谢", 20, 1, 1, 0, 0);
+  paper.CutPaper(50);
+  paper.CutPaper(50);
   EXPECT_EQ(ReadFile(second), Utf8(u8" 谢谢\n[CUT]\n"));
   EXPECT_FALSE(FileExists(JoinPath(folder, "receipt-3.txt")));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace tovira {
 namespace {
@@ -30,6 +35,7 @@ TEST(ReplaceAll, ReplacesEveryOccurrenceAndNeverRescansAReplacement) {
       {"abab", "ab", "b", "bb"},
       {"no match", "-", "", "no match"},
       {"abc", "", "x", "abc"},  // an empty pattern changes nothing instead of looping
+      {"\x81-1-2", "-", "", "\x81-12"},  // the second byte of a double-byte character stays
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceAll(c.text, c.from, c.to), c.result) << c.text << " / " << c.from;
@@ -100,6 +106,9 @@ const NameCase kNameCases[] = {
     {"20240301_a.log", true},   // reads as the date before the underscore
     {"2024-3-1.log", false},    // 12 characters
     {"2024-03-009.log", false}, // 15 characters
+    {"20240301-.logx", false},  // 14 characters, found by "*.log" through its short name 2024~XXX.LOG
+    {"20240301-.LoG", false},   // 13 characters
+    {"20240301-x.Log", true},   // the extension in any case
 };
 
 TEST(IsExpiredLogName, KeepsEverythingButFourteenCharacterNamesDatedBetween2000AndTheCutoff) {
@@ -170,6 +179,63 @@ TEST(DeleteExpiredLogs, WorksInTheExecutablesFolderNeverInTheCurrentDirectory) {
   fs::current_path(previous);
   fs::remove(host / kName);
   fs::remove_all(elsewhere);
+}
+
+// Runs a POSIX shell command in folder: the links below are the file system's own, which a Windows
+// program under Wine cannot make. Wine starts /bin/sh as a Unix program but cannot wait for it:
+// the command touches a mark at its end, and the mark is waited for. False when the command fails
+// or there is no POSIX shell (Windows itself).
+bool RunShell(const fs::path& folder, const std::string& command) {
+#ifdef _WIN32
+  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr) return false;
+  const fs::path mark = folder / "shell-done.mark";
+  fs::remove(mark);
+  std::wstring commandLine = L"sh -c \"(" + platform::WidePath(command) + L") && touch shell-done.mark\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &process)) {
+    return false;
+  }
+  bool done = false;
+  for (int waited = 0; waited < 30000 && !done; waited += 20) {
+    ::Sleep(20);
+    done = fs::exists(mark);
+  }
+  fs::remove(mark);
+  return done;
+#else
+  return std::system(("cd '" + folder.string() + "' && (" + command + ")").c_str()) == 0;
+#endif
+}
+
+// Expired names that are symbolic links: to a file outside the folder, to another file of the
+// folder, to a folder outside. Under Wine, deleting such a name deletes what it leads to. None of
+// them is deleted, nor anything they lead to; the plain expired file beside them goes.
+TEST(DeleteExpiredLogsIn, NeverDeletesThroughASymbolicLink) {
+  const fs::path tests = platform::ExecutableFolder();
+  const std::string reset = "rm -rf links links_outside";
+  if (!RunShell(tests, reset + " && mkdir -p links links_outside/2024-03-04.log"
+                               " && echo x > links_outside/2024-03-01.log && echo x > links/keep.txt"
+                               " && echo x > links/2024-03-05.log"
+                               " && ln -s ../links_outside/2024-03-01.log links/2024-03-02.log"
+                               " && ln -s keep.txt links/2024-03-03.log"
+                               " && ln -s ../links_outside/2024-03-04.log links/2024-03-04.log")) {
+    GTEST_SKIP() << "no POSIX shell to make symbolic links with";
+  }
+
+  DeleteExpiredLogsIn((tests / "links").string(), kCutoff);
+
+  EXPECT_TRUE(fs::exists(tests / "links_outside" / "2024-03-01.log"));
+  EXPECT_TRUE(fs::is_directory(tests / "links_outside" / "2024-03-04.log"));
+  EXPECT_TRUE(fs::exists(tests / "links" / "keep.txt"));
+  EXPECT_FALSE(fs::exists(tests / "links" / "2024-03-05.log"));
+  // The links themselves are still there: each still leads to its target.
+  for (const char* link : {"2024-03-02.log", "2024-03-03.log", "2024-03-04.log"}) {
+    EXPECT_TRUE(fs::exists(tests / "links" / link)) << link;
+  }
+  RunShell(tests, reset);  // the next run starts by removing them anyway
 }
 
 }  // namespace

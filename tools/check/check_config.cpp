@@ -6,6 +6,7 @@
 
 #include "common/decimal.h"
 #include "config/config_string.h"
+#include "platform/gbk.h"
 #include "tools/check/checks.h"
 #include "tools/check/system.h"
 
@@ -39,16 +40,15 @@ std::string Quoted(const std::string& gbk) { return "\"" + GbkToUtf8(gbk) + "\""
 
 std::string Position(size_t i) { return std::to_string(i); }
 
-// Every field between "|", empty ones included: the string as the person who wrote it meant it.
+// Every field between "|" characters (never the second byte of a GBK character), empty ones
+// included: the string as the person who wrote it meant it.
 std::vector<std::string> WrittenFields(const std::string& config) {
-  std::vector<std::string> fields(1);
-  for (char c : config) {
-    if (c == '|') {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t bar; (bar = platform::FindGbkCharOf(config, "|", start)) != std::string::npos; start = bar + 1) {
+    fields.push_back(config.substr(start, bar - start));
   }
+  fields.push_back(config.substr(start));
   return fields;
 }
 
@@ -88,7 +88,7 @@ void CheckSelectors(Section& section, const PrinterSettings& s) {
                       u8"labelPortType {} is neither \"4\" nor \"3\": the BPLA label printer cannot be opened",
                       {Quoted(s.labelPortType)}));
     } else if (s.labelPortType == "3") {
-      size_t colon = s.labelNetAddress.find(':');
+      size_t colon = platform::FindGbkCharOf(s.labelNetAddress, ":");
       if (colon == std::string::npos) {
         section.Add(Severity::Problem, "label-address-no-port",
                     Say(u8"labelNetAddress {} 没有端口（应写成 地址:端口）：网络标签打印机无法打开",

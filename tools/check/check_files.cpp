@@ -150,10 +150,12 @@ Section CheckLogs(const fs::path& folder, std::optional<int32_t> keepDays) {
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
+    // A file name as the platform layer gives it: UTF-8 on Windows, the file system's bytes here.
+    const std::string shownName = PathToUtf8(PathFromNative(name));
     section.Add(Severity::Note, "log-would-delete",
                 Say(u8"Unloaddll 会删除 {}（早于 {} 天）", u8"Unloaddll would delete {} (older than {} days)",
-                    {GbkToUtf8(name), std::to_string(*keepDays)}));
-    expired.Add(GbkToUtf8(name));
+                    {shownName, std::to_string(*keepDays)}));
+    expired.Add(shownName);
   }
   if (names.empty()) {
     section.Add(Severity::Note, "log-nothing-to-delete",

@@ -97,8 +97,8 @@ void WriteOutput(std::string_view text, bool utf8) {
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(Widen(CP_UTF8, 0, utf8)); }
 std::string PathToUtf8(const std::filesystem::path& path) { return Narrow(CP_UTF8, path.wstring()); }
-std::string NativePath(const std::filesystem::path& path) { return Narrow(CP_ACP, path.wstring()); }
-std::filesystem::path PathFromNative(const std::string& native) { return std::filesystem::path(Widen(CP_ACP, 0, native)); }
+std::string NativePath(const std::filesystem::path& path) { return Narrow(CP_UTF8, path.wstring()); }
+std::filesystem::path PathFromNative(const std::string& native) { return std::filesystem::path(Widen(CP_UTF8, 0, native)); }
 
 InspectedLibrary InspectLibrary(const std::filesystem::path& path) {
   InspectedLibrary library;

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The demo's preview page in a real browser: a demo run (scripts/demo-run.sh: printdemo, then
+# sampleorder) writes index.html; headless Chromium opens a copy of it with a script that reports,
+# for every picture, whether it loaded, its size in pixels and its size on the page in CSS pixels.
+# The page must show the four pictures in print order (printdemo's label, then sampleorder's
+# receipt and its two labels), each loaded and each as large as its dots at 8 a millimetre
+# (96 CSS pixels to 25.4 mm), within a tenth of a pixel.
+#
+#   tests/preview_in_browser.sh BUILD_DIR WORK_DIR [EMULATOR]
+#
+# Exits 77 (skipped) when Chromium is not installed (Debian package chromium).
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$1"
+work="$2"
+emulator=("${@:3}")
+
+browser="$(command -v chromium || command -v chromium-browser || true)"
+if [ -z "$browser" ]; then
+  echo "SKIPPED: Chromium is not installed here (Debian package chromium; scripts/setup.sh installs it)"
+  exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+run="$work/run"
+"$root/scripts/demo-run.sh" "$build/bin" "$run" "${emulator[@]}" ||
+  { echo "FAILED: the demo run did not end well" >&2; exit 1; }
+[ -f "$run/index.html" ] || { echo "FAILED: the demo run wrote no index.html" >&2; exit 1; }
+
+# The page as it is, with a script at its end that writes what the browser made of each picture.
+sed -e 's|</body>|<script>\
+window.addEventListener("load", () => {\
+  const rows = [...document.images].map(img => {\
+    const box = img.getBoundingClientRect();\
+    const state = img.complete \&\& img.naturalWidth > 0 ? "loaded" : "broken";\
+    return [img.getAttribute("src"), state, img.naturalWidth, img.naturalHeight,\
+            box.width.toFixed(3), box.height.toFixed(3)].join(" ");\
+  });\
+  const out = document.createElement("pre");\
+  out.id = "picture-check";\
+  out.textContent = "BEGIN\\n" + rows.join("\\n") + "\\nEND";\
+  document.body.appendChild(out);\
+});\
+</script>\
+</body>|' "$run/index.html" >"$run/check.html"
+
+profile="$(mktemp -d)"
+trap 'rm -rf "$profile"' EXIT
+flags=(--headless --disable-gpu --no-first-run --disable-background-networking
+       --disable-component-update --disable-sync --user-data-dir="$profile")
+[ "$(id -u)" -ne 0 ] || flags+=(--no-sandbox)
+timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$run/check.html" >"$work/dom.html" 2>"$work/browser.log" ||
+  { echo "FAILED: Chromium did not load the page (see $work/browser.log)" >&2; exit 1; }
+report="$(sed -n '/id="picture-check">BEGIN$/,/^END/p' "$work/dom.html" | sed -e '1d' -e '$d')"
+[ -n "$report" ] || { echo "FAILED: the page's check script wrote nothing (see $work/dom.html)" >&2; exit 1; }
+
+failures=0
+expected_order="label-1.png receipt-1.png label-2.png label-3.png"
+actual_order="$(echo "$report" | awk '{ printf "%s%s", (NR > 1 ? " " : ""), $1 }')"
+if [ "$actual_order" != "$expected_order" ]; then
+  echo "FAILED: the pictures on the page are \"$actual_order\", expected \"$expected_order\"" >&2
+  failures=$((failures + 1))
+fi
+while read -r src state width height css_width css_height; do
+  read -r file_width file_height < <(od -A n -t u1 -j 16 -N 8 "$run/$src" |
+    awk '{ printf "%d %d\n", (($1*256+$2)*256+$3)*256+$4, (($5*256+$6)*256+$7)*256+$8 }')
+  verdict="$(awk -v s="$state" -v w="$width" -v h="$height" -v fw="$file_width" -v fh="$file_height" \
+                 -v cw="$css_width" -v ch="$css_height" 'BEGIN {
+    ew = fw / 8 * 96 / 25.4; eh = fh / 8 * 96 / 25.4
+    if (s != "loaded") { print "did not load"; exit }
+    if (w != fw || h != fh) { printf "is %dx%d pixels, the file %dx%d\n", w, h, fw, fh; exit }
+    if (cw - ew > 0.1 || ew - cw > 0.1 || ch - eh > 0.1 || eh - ch > 0.1) {
+      printf "is %.3fx%.3f CSS pixels, expected %.3fx%.3f\n", cw, ch, ew, eh; exit
+    }
+    print "ok"
+  }')"
+  if [ "$verdict" = ok ]; then
+    echo "ok: $src loaded, ${file_width}x$file_height dots shown as ${css_width}x$css_height CSS pixels"
+  else
+    echo "FAILED: $src $verdict" >&2
+    failures=$((failures + 1))
+  fi
+done <<<"$report"
+
+if ((failures)); then exit 1; fi
