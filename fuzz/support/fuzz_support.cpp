@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "logging/log_sink.h"
+#include "platform/gbk.h"
 
 namespace tovira::fuzz {
 
@@ -66,9 +67,7 @@ std::string UpToNul(std::string_view text) { return std::string(text.substr(0, t
 
 bool IsCharacterBoundary(std::string_view text, size_t offset) {
   size_t pos = 0;
-  while (pos < offset) {
-    pos += static_cast<unsigned char>(text[pos]) >= 0x80 && pos + 1 < text.size() ? 2 : 1;
-  }
+  while (pos < offset) pos += platform::GbkCharLength(text, pos);
   return pos == offset;
 }
 
@@ -77,8 +76,7 @@ bool IsWholeCharacterCut(std::string_view cut, std::string_view text, size_t max
   if (cut.size() == text.size()) return true;
   if (!IsCharacterBoundary(text, cut.size())) return false;
   // The next character must not have fitted.
-  const size_t next = static_cast<unsigned char>(text[cut.size()]) >= 0x80 && cut.size() + 1 < text.size() ? 2 : 1;
-  return cut.size() + next > maxBytes;
+  return cut.size() + platform::GbkCharLength(text, cut.size()) > maxBytes;
 }
 
 int32_t StrtolInt32(const std::string& text) {

@@ -52,7 +52,7 @@ class FuzzInput {
 std::string UpToNul(std::string_view text);
 
 // Whether cut is text's longest prefix of at most maxBytes bytes that ends at a GBK character
-// boundary (a byte of 0x80 or more leads a two-byte character unless it is the last byte).
+// boundary (platform::GbkCharLength's characters).
 bool IsWholeCharacterCut(std::string_view cut, std::string_view text, size_t maxBytes);
 
 // Whether offset falls on a character boundary of text, counted from its start.

@@ -9,25 +9,34 @@
 #include "common/decimal.h"
 #include "config/config_string.h"
 #include "fuzz/support/fuzz_support.h"
+#include "platform/gbk.h"
 
 using namespace tovira;
 using namespace tovira::fuzz;
 
 namespace {
 
-// Each piece is a maximal run of non-delimiters of text, in order, and there is no other.
-void CheckPieces(std::string_view text, std::string_view delimiters, const std::vector<std::string>& pieces) {
-  size_t at = text.find_first_not_of(delimiters);
-  for (const std::string& piece : pieces) {
-    FUZZ_CHECK(at != std::string_view::npos);
-    FUZZ_CHECK(!piece.empty());
-    FUZZ_CHECK(text.substr(at, piece.size()) == piece);
-    FUZZ_CHECK(piece.find_first_of(delimiters) == std::string::npos);
-    at += piece.size();
-    FUZZ_CHECK(at == text.size() || delimiters.find(text[at]) != std::string_view::npos);
-    at = text.find_first_not_of(delimiters, at);
+// The maximal runs of characters that are not delimiters: a delimiter is a single-byte character,
+// never the second byte of a double-byte one.
+std::vector<std::string> ExpectedPieces(std::string_view text, std::string_view delimiters) {
+  std::vector<std::string> pieces;
+  std::string run;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t length = platform::GbkCharLength(text, pos);
+    if (length == 1 && delimiters.find(text[pos]) != std::string_view::npos) {
+      if (!run.empty()) pieces.push_back(run);
+      run.clear();
+    } else {
+      run.append(text.substr(pos, length));
+    }
+    pos += length;
   }
-  FUZZ_CHECK(at == std::string_view::npos);
+  if (!run.empty()) pieces.push_back(run);
+  return pieces;
+}
+
+void CheckPieces(std::string_view text, std::string_view delimiters, const std::vector<std::string>& pieces) {
+  FUZZ_CHECK(pieces == ExpectedPieces(text, delimiters));
 }
 
 // A record where every field holds a value no piece gives it by accident.

@@ -21,8 +21,16 @@ using namespace tovira::fuzz;
 
 namespace {
 
+// The width model's characters: any byte of 0x80 or more takes the byte after it, unless it ends
+// the text.
 size_t CharacterLength(std::string_view text, size_t pos) {
   return static_cast<unsigned char>(text[pos]) >= 0x80 && pos + 1 < text.size() ? 2 : 1;
+}
+
+bool IsModelBoundary(std::string_view text, size_t offset) {
+  size_t pos = 0;
+  while (pos < offset) pos += CharacterLength(text, pos);
+  return pos == offset;
 }
 
 // Cuts text into segments to its end and checks that they join back into it, fit the segment
@@ -47,7 +55,7 @@ void CheckSegments(int32_t x, int32_t fontHeight, double scale, std::string_view
     FUZZ_CHECK(length >= 1 && length <= kSegmentMaxBytes);
     FUZZ_CHECK(segment[length] == '\0');
     FUZZ_CHECK(std::string_view(segment, length) == text.substr(start, length));
-    FUZZ_CHECK(IsCharacterBoundary(text, offset));
+    FUZZ_CHECK(IsModelBoundary(text, offset));
     joined.append(segment, length);
 
     double taken = 0;

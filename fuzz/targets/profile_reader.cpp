@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fuzz/support/fuzz_support.h"
+#include "platform/gbk.h"
 #include "platform/profile_reader.h"
 
 #ifdef _WIN32
@@ -30,10 +31,29 @@ bool IsProfileSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A';
 }
 
+// White space is trimmed at both ends; the second byte of a double-byte character is never white
+// space.
 std::string Trim(std::string_view text) {
   while (!text.empty() && IsProfileSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsProfileSpace(text.back())) text.remove_suffix(1);
-  return std::string(text);
+  size_t end = 0;
+  for (size_t pos = 0; pos < text.size(); pos += platform::GbkCharLength(text, pos)) {
+    if (platform::IsGbkLeadByte(text[pos]) || !IsProfileSpace(text[pos])) end = pos + platform::GbkCharLength(text, pos);
+  }
+  return std::string(text.substr(0, end));
+}
+
+// Where the last character of text starts (text not empty).
+size_t LastCharacter(std::string_view text) {
+  size_t last = 0;
+  for (size_t pos = 0; pos < text.size(); pos += platform::GbkCharLength(text, pos)) last = pos;
+  return last;
+}
+
+// Whether text ends with a whole character: not with a lead byte that would take the next byte of
+// the file.
+bool EndsWhole(std::string_view text) {
+  return text.empty() || !platform::IsGbkLeadByte(text[LastCharacter(text)]) ||
+         LastCharacter(text) + 1 < text.size();
 }
 
 std::string WithoutBytes(std::string text, std::string_view bytes) {
@@ -109,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string entrySection = WithoutBytes(section, "\r\n");
   const std::string entryKey = WithoutBytes(key, "\r\n=");
   const std::string entryValue = WithoutBytes(value, "\r\n");
-  const bool entryReadable = writeEntry && !Trim(entrySection).empty() && Trim(entryKey).substr(0, 1) != "[";
+  const bool entryReadable = writeEntry && !Trim(entrySection).empty() && Trim(entryKey).substr(0, 1) != "[" &&
+                             EndsWhole(entrySection) && EndsWhole(entryKey) && EndsWhole(entryValue);
   if (writeEntry) content = "[" + entrySection + "]\n" + entryKey + "=" + entryValue + "\n" + content;
   WriteProfile(content);
 
@@ -133,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (entryReadable) {
     std::string expected = Trim(entryValue);
     if (expected.size() >= 2 && (expected.front() == '"' || expected.front() == '\'') &&
-        expected.back() == expected.front()) {
+        LastCharacter(expected) == expected.size() - 1 && expected.back() == expected.front()) {
       expected = expected.substr(1, expected.size() - 2);
     }
     char large[512];

@@ -3,12 +3,14 @@
 //   input: a selector byte (below 0x80: a cutoff near today's dates, otherwise any 64-bit value
 //   from the next 8 bytes), then the name (the rest; it may hold NUL bytes).
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
 #include "common/decimal.h"
 #include "fuzz/support/fuzz_support.h"
 #include "logging/retention.h"
+#include "platform/gbk.h"
 
 using namespace tovira;
 using namespace tovira::fuzz;
@@ -23,6 +25,18 @@ bool EndsInLogAnyCase(const std::string& name) {
   return ending == ".log";
 }
 
+// name without the "-" that start a character: the second byte of a double-byte character is
+// part of that character, whatever its value.
+std::string WithoutHyphens(const std::string& name) {
+  std::string kept;
+  for (size_t pos = 0; pos < name.size();) {
+    const size_t length = platform::GbkCharLength(name, pos);
+    if (!(length == 1 && name[pos] == '-')) kept.append(name, pos, length);
+    pos += length;
+  }
+  return kept;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,20 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t cutoff = selector < 0x80 ? 20240101 + int64_t{selector} * 37 : input.Int64();
   const std::string name = input.Rest();
 
-  // The date: every "-" removed, then the leading number, as strtoll reads it (which stops at a NUL).
-  std::string withoutHyphens = name;
-  std::erase(withoutHyphens, '-');
+  // The date: the hyphens removed, then the leading number, as strtoll reads it (which stops at a
+  // NUL).
+  const std::string withoutHyphens = WithoutHyphens(name);
   FUZZ_CHECK(ReplaceAll(name, "-", "") == withoutHyphens);
   const int64_t date = FileDateValue(name);
   FUZZ_CHECK(date == std::strtoll(withoutHyphens.c_str(), nullptr, 10));
   FUZZ_CHECK(ReadLeadingInt64(name) == std::strtoll(name.c_str(), nullptr, 10));
   FUZZ_CHECK(ReadLeadingInt32(name) == StrtolInt32(name));
 
-  // Only a daily file's name, dated after 2000-00-00 and before the cutoff, counts; every such name
-  // ending in ".log" does.
+  // Exactly the daily files' names count: 14 characters ending in ".log" in any case, dated after
+  // 2000-00-00 and before the cutoff.
   const bool inRange = name.size() == 14 && date > 20000000 && date < cutoff;
-  const bool expired = IsExpiredLogName(name, cutoff);
-  if (expired) FUZZ_CHECK(inRange);
-  if (inRange && EndsInLogAnyCase(name)) FUZZ_CHECK(expired);
+  FUZZ_CHECK(IsExpiredLogName(name, cutoff) == (inRange && EndsInLogAnyCase(name)));
   return 0;
 }
