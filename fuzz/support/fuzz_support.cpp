@@ -79,6 +79,13 @@ bool IsWholeCharacterCut(std::string_view cut, std::string_view text, size_t max
   return cut.size() + platform::GbkCharLength(text, cut.size()) > maxBytes;
 }
 
+size_t FindCharacter(std::string_view text, char c) {
+  for (size_t pos = 0; pos < text.size(); pos += platform::GbkCharLength(text, pos)) {
+    if (text[pos] == c && platform::GbkCharLength(text, pos) == 1) return pos;
+  }
+  return std::string_view::npos;
+}
+
 int32_t StrtolInt32(const std::string& text) {
   const long value = std::strtol(text.c_str(), nullptr, 10);
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

@@ -58,6 +58,10 @@ bool IsWholeCharacterCut(std::string_view cut, std::string_view text, size_t max
 // Whether offset falls on a character boundary of text, counted from its start.
 bool IsCharacterBoundary(std::string_view text, size_t offset);
 
+// Where the first single-byte character c of text starts (never the second byte of a double-byte
+// character), or npos.
+size_t FindCharacter(std::string_view text, char c);
+
 // The integer strtol reads in base 10, held at the 32-bit limits where long is wider.
 int32_t StrtolInt32(const std::string& text);
 

@@ -79,7 +79,7 @@ void CheckBplaPage(const std::vector<LabelLine>& lines, int32_t cursorBefore, co
     closeEntry = "BPLA_ClosePrinterDriver";
   } else if (portType == "3") {
     const std::string& address = settings.labelNetAddress;
-    const size_t colon = address.find(':');
+    const size_t colon = FindCharacter(address, ':');
     if (colon != std::string::npos && colon < 32) {
       const StubCall& open = walk.Next("BPLA_OpenNetPort");
       CheckTexts(open, {address.substr(0, colon)});

@@ -74,7 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   FuzzInput input(data, size);
   std::string delimiters;
-  for (uint8_t count = input.Byte() % 4; count > 0; --count) delimiters.push_back(static_cast<char>(input.Byte()));
+  // Delimiters are single-byte characters: a GBK lead byte loses its high bit.
+  for (uint8_t count = input.Byte() % 4; count > 0; --count) {
+    const char delimiter = static_cast<char>(input.Byte());
+    delimiters.push_back(platform::IsGbkLeadByte(delimiter) ? static_cast<char>(delimiter & 0x7F) : delimiter);
+  }
   const std::string text = UpToNul(input.Rest());
 
   CheckPieces(text, delimiters.empty() ? "|" : delimiters, SplitText(text, delimiters.empty() ? "|" : delimiters));
