@@ -30,7 +30,25 @@ inline WriteLogEntry LogSinkEntry() { return detail::boundLogEntry; }
 
 // Writes one message to the log sink. The format is checked against its arguments at compile
 // time; host texts only ever travel as arguments ("%s"), never as the format. The arguments are
-// handed on to the variadic WriteLog as they are, so this must always be inlined.
+// handed on to the variadic WriteLog as they are.
+#if defined(__clang__)
+// Clang has no __builtin_va_arg_pack, so the call is split in two: a declaration that is never
+// defined nor called carries the printf check (the macro names it in an unevaluated operand), and
+// a variadic template hands the arguments on, each with its own type, as a direct call would.
+[[gnu::format(printf, 2, 3)]] void CheckLogMessageFormat(LogLevel level, const char* format, ...);
+
+template <typename... Args>
+inline void ForwardLogMessage(LogLevel level, const char* format, Args... args) {
+  if (WriteLogEntry sink = LogSinkEntry()) {
+    sink(static_cast<int32_t>(level), format, args...);
+  }
+}
+
+#define WriteLogMessage(level, ...)                                                        \
+  (static_cast<void>(sizeof(::tovira::CheckLogMessageFormat((level), __VA_ARGS__), 0)), \
+   ::tovira::ForwardLogMessage((level), __VA_ARGS__))
+#else
+// GCC forwards the arguments of the inlined call itself, so this must always be inlined.
 [[gnu::always_inline, gnu::format(printf, 2, 3)]] inline void WriteLogMessage(LogLevel level,
                                                                                const char* format,
                                                                                ...) {
@@ -38,5 +56,6 @@ inline WriteLogEntry LogSinkEntry() { return detail::boundLogEntry; }
     sink(static_cast<int32_t>(level), format, __builtin_va_arg_pack());
   }
 }
+#endif
 
 }  // namespace tovira

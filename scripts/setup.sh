@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ googletest
           wine wine32:i386 libstb-dev fonts-wqy-zenhei locales
           python3 llvm lld
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
-          libzint-dev dpkg-dev zbar-tools chromium)
+          libzint-dev dpkg-dev zbar-tools chromium
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
