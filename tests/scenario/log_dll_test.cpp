@@ -77,13 +77,11 @@ TEST(LogDll, LineIsInTheFileWhenTheProcessIsKilledRightAfter) {
   EXPECT_EQ(s.LogFileLines()[0].substr(20), "INFO  最后一行");
 }
 
-TEST(LogDll, ConcurrentWritersNeverInterleaveInsideALine) {
-  Scenario s;
-  const int threads = 8, perThread = 200;
-  s.Run({"writers " + std::to_string(threads) + " " + std::to_string(perThread)});
-  std::vector<std::string> lines = s.LogFileLines();
-  ASSERT_EQ(lines.size(), static_cast<size_t>(threads * perThread));
-  const std::regex shape(kStamp + "INFO  writer ([0-9]+) line ([0-9]+) 0123456789abcdefghijklmnopqrstuvwxyz");
+// The lines of the host's "writers" command: count of them, each whole ("writer W line N" and the
+// alphabet, W matching writerPattern), and no writer's line twice.
+void ExpectEveryLineWholeAndOnce(const std::vector<std::string>& lines, int count, const std::string& writerPattern) {
+  ASSERT_EQ(lines.size(), static_cast<size_t>(count));
+  const std::regex shape(kStamp + "INFO  writer (" + writerPattern + ") line ([0-9]+) 0123456789abcdefghijklmnopqrstuvwxyz");
   std::set<std::string> seen;
   for (const std::string& line : lines) {
     std::smatch m;
@@ -91,6 +89,13 @@ TEST(LogDll, ConcurrentWritersNeverInterleaveInsideALine) {
     seen.insert(m[1].str() + "/" + m[2].str());
   }
   EXPECT_EQ(seen.size(), lines.size());
+}
+
+TEST(LogDll, ConcurrentWritersNeverInterleaveInsideALine) {
+  Scenario s;
+  const int threads = 8, perThread = 200;
+  s.Run({"writers " + std::to_string(threads) + " " + std::to_string(perThread)});
+  ExpectEveryLineWholeAndOnce(s.LogFileLines(), threads * perThread, "[0-9]+");
 }
 
 TEST(LogDll, HugeWidthOrPrecisionIsWrittenAsItStandsAndTheHostGoesOn) {
@@ -184,16 +189,7 @@ TEST(LogDll, SeveralProcessesWritingAtOnceLoseNoLine) {
   for (std::thread& run : runs) run.join();
   for (int code : exitCodes) EXPECT_EQ(code, 0);
 
-  std::vector<std::string> lines = s.LogFileLines();
-  ASSERT_EQ(lines.size(), static_cast<size_t>(processes * threads * perThread));
-  const std::regex shape(kStamp + "INFO  writer (p[0-9]+-[0-9]+) line ([0-9]+) 0123456789abcdefghijklmnopqrstuvwxyz");
-  std::set<std::string> seen;
-  for (const std::string& line : lines) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
-    seen.insert(m[1].str() + "/" + m[2].str());
-  }
-  EXPECT_EQ(seen.size(), lines.size());
+  ExpectEveryLineWholeAndOnce(s.LogFileLines(), processes * threads * perThread, "p[0-9]+-[0-9]+");
 #endif
 }
 
