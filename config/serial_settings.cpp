@@ -17,7 +17,9 @@ std::string IniFilePath(std::string_view folder) {
   std::string path(folder);
   path += platform::kPathSeparator;
   path += kIniFileName;
-  if (path.size() > kIniPathMaxBytes) return std::string();
+  // Counted as the path is shown, in GBK (two bytes a Chinese character, as the system's narrow
+  // functions gave it on a Chinese Windows), not in the three bytes of its UTF-8 form.
+  if (platform::PathForDisplay(path).size() > kIniPathMaxBytes) return std::string();
   return path;
 }
 

@@ -7,7 +7,8 @@
 
 namespace tovira {
 
-// Longest path of printer.ini the library uses, and longest COM port name it keeps.
+// Longest path of printer.ini the library uses (in GBK bytes, as PathForDisplay shows it), and
+// longest COM port name it keeps.
 inline constexpr size_t kIniPathMaxBytes = 255;
 inline constexpr size_t kSerialPortNameMaxBytes = 99;
 

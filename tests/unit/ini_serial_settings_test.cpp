@@ -36,6 +36,21 @@ TEST(IniFilePath, IsPrinterIniInTheFolderOrNothing) {
   for (const Case& c : cases) EXPECT_EQ(IniFilePath(Native(c.folder)), Native(c.expected)) << c.folder;
 }
 
+// The limit counts the path as the system's narrow functions gave it on a Chinese Windows, two
+// bytes a Chinese character, not as the three bytes of its UTF-8 form. 收 is E6 94 B6 in UTF-8.
+TEST(IniFilePath, CountsAChineseFolderNameInGbkBytes) {
+  std::string fits = "C:|", tooLong = "C:|";
+  for (int i = 0; i < 100; ++i) fits += "\xE6\x94\xB6";     // 3 + 200 + 12 bytes in GBK, 315 in UTF-8
+  for (int i = 0; i < 121; ++i) tooLong += "\xE6\x94\xB6";  // 3 + 242 + 12 = 257 bytes in GBK
+#ifdef _WIN32
+  EXPECT_EQ(IniFilePath(Native(fits)), Native(fits + "|printer.ini"));
+#else
+  // The file system's bytes are the path's bytes.
+  EXPECT_EQ(IniFilePath(Native(fits)), "");
+#endif
+  EXPECT_EQ(IniFilePath(Native(tooLong)), "");
+}
+
 // The printer.ini beside this test program; only this one test touches that file, so that test
 // processes running side by side do not meet on it.
 class SerialSettingsFile : public ::testing::Test {
