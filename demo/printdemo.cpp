@@ -85,7 +85,7 @@ using Library = void*;
 Library OpenTovira(std::string& shownPath) {
   char self[PATH_MAX + 1] = {};
   ssize_t n = ::readlink("/proc/self/exe", self, PATH_MAX);
-  if (n <= 0) return nullptr;
+  if (n <= 0 || n >= PATH_MAX) return nullptr;  // unreadable, or filled the buffer: maybe cut
   std::string path(self, static_cast<size_t>(n));
   size_t cut = path.rfind('/');
   if (cut == std::string::npos) return nullptr;
