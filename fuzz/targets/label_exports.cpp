@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "facade/state.h"
+#include "fuzz/support/facade_over_stubs.h"
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/page_checks.h"
 #include "fuzz/support/stub_libraries.h"
@@ -57,13 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   FuzzInput input(data, size);
   const bool librariesReady = (input.Byte() & 7) != 0;
-  g_state.receipt = ReceiptPort{};
-  g_state.settings = PrinterSettings{};
-  g_state.page = LabelPage{};
-  g_state.libraries.receiptApi = StubReceiptApi();
-  g_state.libraries.tscApi = StubTscApi();
-  g_state.libraries.bplaApi = StubBplaApi();
-  g_state.libraries.librariesReady = librariesReady;
+  ResetFacadeOverStubs(librariesReady);
   Stubs().Reset(input.Text());
 
   for (int calls = 0; calls < 16 && !input.Empty(); ++calls) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "facade/state.h"
+#include "fuzz/support/facade_over_stubs.h"
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/stub_libraries.h"
 
@@ -179,15 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   FuzzInput input(data, size);
   const bool librariesReady = (input.Byte() & 7) != 0;
-  g_state.receipt = ReceiptPort{};
-  g_state.settings = PrinterSettings{};
-  g_state.page = LabelPage{};
+  ResetFacadeOverStubs(librariesReady);
   const std::string config = input.CText();
-  Initconfigini(config.c_str());
-  g_state.libraries.receiptApi = StubReceiptApi();
-  g_state.libraries.tscApi = StubTscApi();
-  g_state.libraries.bplaApi = StubBplaApi();
-  g_state.libraries.librariesReady = librariesReady;
+  Initconfigini(config.c_str());  // touches no library, so the stubs record nothing yet
   Stubs().Reset(input.Text());
   LoggedMessages().clear();
 
