@@ -3,11 +3,16 @@
 #pragma once
 
 #include "facade/state.h"
+#include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/stub_libraries.h"
 
 namespace tovira::fuzz {
 
+// The first call also silences the library's standard output and binds the recording log sink,
+// once for the process.
 inline void ResetFacadeOverStubs(bool librariesReady) {
+  static const bool ready = (SilenceStandardOutput(), BindRecordingLogSink(), true);
+  (void)ready;
   g_state.receipt = ReceiptPort{};
   g_state.settings = PrinterSettings{};
   g_state.page = LabelPage{};

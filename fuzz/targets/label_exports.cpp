@@ -54,8 +54,6 @@ void CheckPrintPage(bool ready) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (SilenceStandardOutput(), BindRecordingLogSink(), true);
-  (void)ready;
   FuzzInput input(data, size);
   const bool librariesReady = (input.Byte() & 7) != 0;
   ResetFacadeOverStubs(librariesReady);
