@@ -12,6 +12,7 @@
 
 #include "binding/library_loader.h"
 #include "config/config_string.h"
+#include "facade/export_lock.h"
 #include "facade/state.h"
 #include "label/label_page.h"
 #include "label/line_list.h"
@@ -26,15 +27,15 @@ using namespace tovira;
 
 namespace {
 
-// Constant-initialised, so it is usable from the first call whatever the order of static set-up.
-std::mutex g_exportLock;
+// Set up with the library's other statics as the library is loaded, before a host can call it.
+ExportLock g_exportLock;
 
 // Runs an export's work under the export lock, turning any exception (a lock that cannot be taken
 // included) into the export's failure value.
 template <typename Result, typename Work>
 Result Guarded(Result failure, Work work) noexcept {
   try {
-    std::lock_guard<std::mutex> lock(g_exportLock);
+    std::lock_guard<ExportLock> lock(g_exportLock);
     return work();
   } catch (...) {
     return failure;
@@ -44,7 +45,7 @@ Result Guarded(Result failure, Work work) noexcept {
 template <typename Work>
 void Guarded(Work work) noexcept {
   try {
-    std::lock_guard<std::mutex> lock(g_exportLock);
+    std::lock_guard<ExportLock> lock(g_exportLock);
     work();
   } catch (...) {
   }

@@ -27,9 +27,21 @@ bench() {
   (cd "$run/$folder" && "$root/scripts/wine-run" ./tovira_bench.exe "$@" 2>&1 >/dev/null | tr -d '\r')
 }
 
+# The facade's figure is a few nanoseconds a call, and how busy the machine's other tenants keep
+# the processor moves it by a tenth or more from one run to the next: it is measured in five runs,
+# and the run with the median ratio is shown with the lowest and highest ratio of the five.
+facade() {
+  local rows
+  rows="$(for _ in 1 2 3 4 5; do bench noop facade; done | sort -t '|' -k 3 -g)"
+  local low high
+  low="$(head -n 1 <<<"$rows" | cut -d '|' -f 3 | awk '{print $1}')"
+  high="$(tail -n 1 <<<"$rows" | cut -d '|' -f 3 | awk '{print $1}')"
+  sed -n 3p <<<"$rows" | sed "s/\(.*\)) |/\1; 5 runs: $low to $high) |/"
+}
+
 echo "| Benchmark | Measured | Target |"
 echo "|---|---|---|"
-bench noop facade
+facade
 bench log log
 bench log receipt
 bench log label
