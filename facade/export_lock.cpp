@@ -2,7 +2,8 @@
 
 namespace tovira {
 
-// Kept out of line: the exports inline only the free case.
+// Kept out of line: the exports inline only the free case. Throws std::system_error when the
+// system cannot sleep the thread; the lock is then not taken.
 void ExportLock::WaitAndTake() {
   std::unique_lock<std::mutex> sleeping(sleepLock_);
   // Taking the lock as contended even when no other thread waits costs at most one needless
@@ -10,9 +11,14 @@ void ExportLock::WaitAndTake() {
   while (state_.exchange(kContended, std::memory_order_acquire) != kFree) released_.wait(sleeping);
 }
 
-void ExportLock::WakeOneWaiter() {
-  std::lock_guard<std::mutex> sleeping(sleepLock_);
-  released_.notify_one();
+// A release never fails: should the sleep lock itself fail, the waiter is woken without it.
+void ExportLock::WakeOneWaiter() noexcept {
+  try {
+    std::lock_guard<std::mutex> sleeping(sleepLock_);
+    released_.notify_one();
+  } catch (...) {
+    released_.notify_one();
+  }
 }
 
 }  // namespace tovira

@@ -24,7 +24,7 @@ class ExportLock {
     if (!state_.compare_exchange_strong(expected, kTaken, std::memory_order_acquire)) WaitAndTake();
   }
 
-  void unlock() {
+  void unlock() noexcept {
     if (state_.exchange(kFree, std::memory_order_release) == kContended) WakeOneWaiter();
   }
 
@@ -35,7 +35,7 @@ class ExportLock {
   static constexpr int32_t kContended = 2;
 
   void WaitAndTake();
-  void WakeOneWaiter();
+  void WakeOneWaiter() noexcept;
 
   std::atomic<int32_t> state_{kFree};
   // Only for sleeping: a waiter marks the lock contended while it holds sleepLock_, and the
