@@ -89,6 +89,13 @@ bool ReplaceFileWith(const std::string& to, const std::string& from);
 #ifdef _WIN32
 // A path of this layer as the UTF-16 text the system's wide functions take.
 std::wstring WidePath(std::string_view path);
+
+// Text of a Windows code page (936 for GBK, CP_UTF8, ...) as UTF-16, and back; empty when the
+// system cannot convert it. Going to a code page, a character it lacks becomes its default
+// character ("?").
+inline constexpr unsigned kGbkCodePage = 936;
+std::wstring WideFrom(unsigned codePage, std::string_view text);
+std::string NarrowTo(unsigned codePage, std::wstring_view text);
 #endif
 
 // Converts seconds since 1970-01-01 UTC to the local calendar. False when the instant is out of the

@@ -11,32 +11,10 @@
 namespace tovira::platform {
 namespace {
 
-// The code page of every narrow text the library handles besides paths.
-constexpr UINT kGbk = 936;
-
-std::wstring WideFrom(UINT codePage, std::string_view text) {
-  if (text.empty()) return std::wstring();
-  int n = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-std::string NarrowTo(UINT codePage, std::wstring_view text) {
-  if (text.empty()) return std::string();
-  int n = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                nullptr);
-  std::string narrow(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) {
-    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr,
-                          nullptr);
-  }
-  return narrow;
-}
-
 // A GBK text of ours (a section, a key, a default) for the wide functions; nullptr stays nullptr.
 struct WideText {
-  explicit WideText(const char* text) : isNull(text == nullptr), wide(WideFrom(kGbk, text ? text : "")) {}
+  explicit WideText(const char* text)
+      : isNull(text == nullptr), wide(WideFrom(kGbkCodePage, text ? text : "")) {}
   const wchar_t* get() const { return isNull ? nullptr : wide.c_str(); }
   bool isNull;
   std::wstring wide;
@@ -75,6 +53,26 @@ bool IsPlainFile(DWORD attributes) {
 
 }  // namespace
 
+std::wstring WideFrom(unsigned codePage, std::string_view text) {
+  if (text.empty()) return std::wstring();
+  int n = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string NarrowTo(unsigned codePage, std::wstring_view text) {
+  if (text.empty()) return std::string();
+  int n = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                nullptr);
+  std::string narrow(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr,
+                          nullptr);
+  }
+  return narrow;
+}
+
 std::wstring WidePath(std::string_view path) { return WideFrom(CP_UTF8, path); }
 
 ModuleHandle OpenLibrary(const char* fileName) {
@@ -102,7 +100,7 @@ std::string ExecutableFolder() {
   return FolderOfModulePath(whole, whole.size() + 2);
 }
 
-std::string PathForDisplay(const std::string& path) { return NarrowTo(kGbk, WidePath(path)); }
+std::string PathForDisplay(const std::string& path) { return NarrowTo(kGbkCodePage, WidePath(path)); }
 
 size_t ProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                      size_t size, const char* path) {
@@ -115,7 +113,7 @@ size_t ProfileString(const char* section, const char* key, const char* defaultVa
   value.resize(n < size ? n : 0);
   // A file without a byte order mark was read in the system's code page: converted back, its bytes
   // come out as they stand, as they did on a Chinese Windows. Unicode text becomes GBK.
-  std::string bytes = NarrowTo(HasUnicodeMark(path) ? kGbk : CP_ACP, value);
+  std::string bytes = NarrowTo(HasUnicodeMark(path) ? kGbkCodePage : CP_ACP, value);
   size_t copied = bytes.size() < size - 1 ? bytes.size() : size - 1;
   std::memcpy(buffer, bytes.data(), copied);
   buffer[copied] = '\0';

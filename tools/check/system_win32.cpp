@@ -9,32 +9,16 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
 #include "tools/check/system.h"
 #include "tools/check/utf8.h"
 
 namespace tovira::check {
 namespace {
 
-constexpr UINT kGbk = 936;
-
-std::wstring Widen(UINT codePage, DWORD flags, std::string_view text) {
-  if (text.empty()) return std::wstring();
-  int n = ::MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Narrow(UINT codePage, std::wstring_view wide) {
-  if (wide.empty()) return std::string();
-  int n = ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                nullptr);
-  if (n <= 0) return std::string();
-  std::string text(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-  return text;
-}
+using platform::kGbkCodePage;
+using platform::NarrowTo;
+using platform::WideFrom;
 
 // The names of the libraries a mapped image imports, read from its import directory.
 std::vector<std::string> ImportedLibraries(HMODULE module) {
@@ -72,16 +56,16 @@ std::vector<std::string> ProgramArguments(int, char**) {
   int count = 0;
   LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(Narrow(CP_UTF8, wide[i]));
+  for (int i = 1; i < count; ++i) arguments.push_back(NarrowTo(CP_UTF8, wide[i]));
   ::LocalFree(wide);
   return arguments;
 }
 
-std::string GbkToUtf8(std::string_view gbk) { return Narrow(CP_UTF8, Widen(kGbk, 0, gbk)); }
+std::string GbkToUtf8(std::string_view gbk) { return NarrowTo(CP_UTF8, WideFrom(kGbkCodePage, gbk)); }
 
 std::string Utf8ToGbk(std::string_view utf8) {
   if (!IsUtf8(utf8)) return std::string(utf8);
-  return Narrow(kGbk, Widen(CP_UTF8, 0, utf8));
+  return NarrowTo(kGbkCodePage, WideFrom(CP_UTF8, utf8));
 }
 
 void WriteOutput(std::string_view text, bool utf8) {
@@ -89,16 +73,16 @@ void WriteOutput(std::string_view text, bool utf8) {
   if (!utf8) {
     UINT codePage = ::GetConsoleOutputCP();
     if (codePage == 0) codePage = ::GetOEMCP();
-    if (codePage != CP_UTF8) bytes = Narrow(codePage, Widen(CP_UTF8, 0, text));
+    if (codePage != CP_UTF8) bytes = NarrowTo(codePage, WideFrom(CP_UTF8, text));
   }
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(Widen(CP_UTF8, 0, utf8)); }
-std::string PathToUtf8(const std::filesystem::path& path) { return Narrow(CP_UTF8, path.wstring()); }
-std::string NativePath(const std::filesystem::path& path) { return Narrow(CP_UTF8, path.wstring()); }
-std::filesystem::path PathFromNative(const std::string& native) { return std::filesystem::path(Widen(CP_UTF8, 0, native)); }
+std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(WideFrom(CP_UTF8, utf8)); }
+std::string PathToUtf8(const std::filesystem::path& path) { return NarrowTo(CP_UTF8, path.wstring()); }
+std::string NativePath(const std::filesystem::path& path) { return NarrowTo(CP_UTF8, path.wstring()); }
+std::filesystem::path PathFromNative(const std::string& native) { return std::filesystem::path(WideFrom(CP_UTF8, native)); }
 
 InspectedLibrary InspectLibrary(const std::filesystem::path& path) {
   InspectedLibrary library;
