@@ -169,6 +169,13 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
+// "ratio (a per call / b per call)", each per call in unit (1e9 for ns, 1e6 for us).
+std::string RatioOfCalls(double aSeconds, double bSeconds, long calls, double unitsPerSecond, const char* unit,
+                         int decimals) {
+  return Fixed(aSeconds / bSeconds, 2) + " (" + Fixed(aSeconds / calls * unitsPerSecond, decimals) + " " + unit +
+         " / " + Fixed(bSeconds / calls * unitsPerSecond, decimals) + " " + unit + ")";
+}
+
 int BenchFacade() {
   Facade facade;
   tovira::platform::ModuleHandle posdll = tovira::platform::OpenLibrary(BesideMe("POSDLL.dll").c_str());
@@ -198,9 +205,7 @@ int BenchFacade() {
   const long calls = 1000000;
   SideBySide(7, calls, direct, throughFacade, directSeconds, facadeSeconds);
   Row("facade: PrintDataLine through tovira.dll / the same calls made directly (no-op libraries)",
-      Fixed(facadeSeconds / directSeconds, 2) + " (" + Fixed(facadeSeconds / calls * 1e9, 1) + " ns / " +
-          Fixed(directSeconds / calls * 1e9, 1) + " ns)",
-      "<= 1.1");
+      RatioOfCalls(facadeSeconds, directSeconds, calls, 1e9, "ns", 1), "<= 1.1");
   return 0;
 }
 
@@ -214,9 +219,7 @@ int BenchLog() {
   SideBySide(7, calls, [&] { writeLog(1, "%s", text.c_str()); }, [&] { bare.Append(line); }, logSeconds,
              bareSeconds);
   Row("log: one WriteLog line / one bare append of the same bytes",
-      Fixed(logSeconds / bareSeconds, 2) + " (" + Fixed(logSeconds / calls * 1e6, 2) + " us / " +
-          Fixed(bareSeconds / calls * 1e6, 2) + " us)",
-      "<= 1.5");
+      RatioOfCalls(logSeconds, bareSeconds, calls, 1e6, "us", 2), "<= 1.5");
   return 0;
 }
 
