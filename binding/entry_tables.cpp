@@ -2,7 +2,7 @@
 
 namespace tovira {
 
-// The build reads the entry names out of the same lists for the stand-in libraries; both readings
+// The build reads the entry names out of the same lists for the simulated printer libraries; both readings
 // must find the same rows.
 static_assert(std::size(kReceiptEntryNames) == TOVIRA_RECEIPT_ENTRY_COUNT);
 static_assert(std::size(kTscEntryNames) == TOVIRA_TSC_ENTRY_COUNT);

@@ -2,7 +2,7 @@
 // ENTRY(name, result, parameters, arguments): the called entries carry the signature the facade
 // calls them with, and the names of their parameters as an argument list; the entries that are
 // only bound (a load needs them present) take no arguments. This list generates the typedefs, the
-// ReceiptApi table, the names, the binding loop and the stand-in library's exports; the build reads
+// ReceiptApi table, the names, the binding loop and the simulated library's exports; the build reads
 // the names from here too (each row starts a line with "ENTRY(").
 #pragma once
 

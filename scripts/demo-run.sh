@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One demo run: printdemo, then sampleorder, in a fresh folder with tovira.dll, Log.dll and the
-# stand-in printer libraries beside them, as in a shop; then the preview page index.html of what
+# simulated printer libraries beside them, as in a shop; then the preview page index.html of what
 # they printed (scripts/preview.sh).
 #
 #   scripts/demo-run.sh BIN_DIR RUN_FOLDER [EMULATOR]
@@ -24,7 +24,7 @@ for file in "printdemo$exe" "sampleorder$exe" tovira.dll Log.dll POSDLL.dll tscl
 done
 
 export TOVIRA_JOURNAL="$run/journal.txt"
-unset TOVIRA_STANDIN_SCRIPT  # the stand-ins answer with their success values
+unset TOVIRA_STANDIN_SCRIPT  # the simulated printers answer with their success values
 status=0
 for program in printdemo sampleorder; do
   set +e

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows deliverable and runs the demo under Wine in a fresh folder, with
-# tovira.dll, Log.dll and the stand-in printer libraries beside the programs, as in a shop:
+# tovira.dll, Log.dll and the simulated printer libraries beside the programs, as in a shop:
 # printdemo (the sample label), then sampleorder (a whole order: a receipt and two cup labels).
 # Then shows what the programs wrote, the day's log file, every call into the libraries, and what
-# the printers did: the receipt and label pictures the stand-ins leave beside the programs. Ends
+# the printers did: the receipt and label pictures the simulated printers leave beside the programs. Ends
 # with the path of the run's preview page, index.html, which shows them all at their real size.
 #
 # Everything the system writes is GBK; it is converted to UTF-8 for the terminal. The run never

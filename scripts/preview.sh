@@ -22,7 +22,7 @@ png_size() {
 }
 
 # The pictures in print order: the names the printers recorded that are pictures of this folder,
-# then any picture they did not record (a run of an older stand-in), receipts before labels.
+# then any picture they did not record (a run of an older simulator), receipts before labels.
 pictures=()
 declare -A listed=()
 if [ -f "$run/print-order.txt" ]; then

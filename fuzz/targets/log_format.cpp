@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_support.h"
-#include "standins/log_format.h"
+#include "log/log_format.h"
 
 using namespace tovira;
 using namespace tovira::fuzz;
@@ -34,7 +34,7 @@ struct Argument {
 void FormatWith(std::string& out, std::string* journal, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  standin::FormatLogMessage(out, format, args, journal);
+  log_dll::FormatLogMessage(out, format, args, journal);
   va_end(args);
 }
 
@@ -80,7 +80,7 @@ std::string Printed(const std::string& conversion, T value) {
 
 std::string Escaped(std::string_view text) {
   std::string out;
-  standin::AppendEscaped(out, text.data(), text.size());
+  log_dll::AppendEscaped(out, text.data(), text.size());
   return out;
 }
 
@@ -139,7 +139,7 @@ Piece ReadConversion(FuzzInput& input) {
 
   piece.takesArgument = true;
   Argument& a = piece.argument;
-  const bool oversized = width > standin::kMaxFieldWidth || precision > standin::kMaxFieldWidth;
+  const bool oversized = width > log_dll::kMaxFieldWidth || precision > log_dll::kMaxFieldWidth;
   // The same conversion for snprintf: "q" spelled "ll".
   const std::string reference = "%" + flags + sizes + std::string(modifier == "q" ? "ll" : modifier) + conversion;
   if (integer || conversion == 'c') {

@@ -1,9 +1,9 @@
 """A binding test: a host written in C#, Free Pascal or Python calls the native build of
 tovira.dll through the binding file a host developer copies (bindings/), in a fresh folder beside
-Log.dll and the stand-in printers, through the whole calling order; full_order.check_run() then
+Log.dll and the simulated printers, through the whole calling order; full_order.check_run() then
 checks its output, the journal, the log file, the receipt and the label picture.
 
-The host's executable lies in that folder, as in a shop, since the library and the stand-ins find
+The host's executable lies in that folder, as in a shop, since the library and the simulated printers find
 printer.ini, the log and the pictures beside it: the Free Pascal program is built there, and a copy
 of the Mono runtime or of the Python interpreter is put there to run the C# or Python host.
 Exits non-zero with the problems found.
@@ -70,7 +70,7 @@ def main():
     parser.add_argument("--language", required=True, choices=BUILDERS)
     parser.add_argument("--tool", required=True, help="mcs, fpc or python3")
     parser.add_argument("--runtime", default="mono", help="the Mono runtime, for C#")
-    parser.add_argument("--libraries", required=True, help="folder of the native tovira.dll and stand-ins")
+    parser.add_argument("--libraries", required=True, help="folder of the native tovira.dll and simulated printers")
     parser.add_argument("--source", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()

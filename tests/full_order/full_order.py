@@ -3,10 +3,10 @@ the checks of one finished run.
 
 Every host makes the same calls (see tests/package/full_order_host.c for the list), prints one
 line per call ("LoadAddress = 1", "Initconfigini") and flushes it, in a folder of its own that
-holds tovira.dll, Log.dll and the stand-in printers beside the host's executable. check_run()
+holds tovira.dll, Log.dll and the simulated printers beside the host's executable. check_run()
 then compares, with what the expected_* files beside this module say:
   - the standard output (the hosts' lines and the library's own),
-  - the stand-ins' journal of every printer and log call,
+  - the simulated printers' journal of every printer and log call,
   - the day's log file of Log.dll (without its time stamps),
   - the simulated receipt, and the label picture: its size and where the lines were drawn.
 """
@@ -27,7 +27,7 @@ BLANK_ROWS = (110, 240)
 
 
 def prepare(folder):
-    """Writes the stand-ins' script into folder; returns the environment entries a run needs
+    """Writes the simulated printers' script into folder; returns the environment entries a run needs
     (paths relative to the folder, which is the host's current directory)."""
     (folder / "script.txt").write_text(SCRIPT)
     return {"TOVIRA_JOURNAL": "journal.txt", "TOVIRA_STANDIN_SCRIPT": "script.txt"}

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/render/label_picture.h"
+#include "render/label_picture.h"
 #include "support/gray_image.h"
 #include "support/scenario.h"
 

@@ -1,4 +1,4 @@
-// What the simulated printers printed: the label pictures and receipt files that the stand-in
+// What the simulated printers printed: the label pictures and receipt files that the simulated
 // libraries leave beside the host, for pages and receipts made through tovira.dll.
 #include <gtest/gtest.h>
 

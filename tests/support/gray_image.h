@@ -1,4 +1,4 @@
-// Reading back the pictures the stand-in label printers write.
+// Reading back the pictures the simulated label printers write.
 #pragma once
 
 #include <cstdint>

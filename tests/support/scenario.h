@@ -1,6 +1,6 @@
 // End-to-end scenarios: one host process, run in a fresh folder of its own with tovira.dll, Log.dll
-// and the stand-in printer libraries beside it, as in a shop. What the run did is read back from the
-// stand-ins' journal, the host's standard output and the files in the folder.
+// and the simulated printer libraries beside it, as in a shop. What the run did is read back from the
+// simulated printers' journal, the host's standard output and the files in the folder.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct RunResult {
   std::string output;                // the host's whole standard output, as the programs wrote it
   std::string errors;                // its standard error (sanitizer reports land there)
   std::vector<std::string> results;  // one line per call: "LoadAddress = 1", "Initconfigini"
-  std::vector<std::string> journal;  // every stand-in call and every WriteLog, in order
+  std::vector<std::string> journal;  // every simulated printer call and every WriteLog, in order
 
   std::vector<std::string> VendorCalls() const;  // the journal without WriteLog and WARNING lines
   std::vector<std::string> Warnings() const;     // the simulated printers' WARNING lines
@@ -26,7 +26,7 @@ struct RunResult {
 class Scenario {
  public:
   // A folder named after the current test, emptied, with the host, tovira.dll, Log.dll and the
-  // three stand-ins in it, and an empty subfolder cwd/ that the host runs in.
+  // three simulated printers in it, and an empty subfolder cwd/ that the host runs in.
   Scenario();
   // The same in a subfolder runFolder (UTF-8, "收银系统") of the test's folder, as a shop installs
   // the host in a folder of its own name. The journal, the script, the calls and the standard
@@ -42,7 +42,7 @@ class Scenario {
 
   // Takes a file away from the folder ("tsclib.dll").
   void Remove(const std::string& fileName);
-  // Puts in place of library the stand-in built without the export missingEntry.
+  // Puts in place of library the simulated one built without the export missingEntry.
   void UseVariant(const std::string& library, const std::string& missingEntry);
   // Moves tovira.dll into the subfolder sub/; the host then loads it from there.
   void PlaceLibraryIn(const std::string& sub);

@@ -5,9 +5,9 @@
 #include <cstdarg>
 #include <string>
 
-#include "standins/log_format.h"
+#include "log/log_format.h"
 
-namespace tovira::standin {
+namespace tovira::log_dll {
 namespace {
 
 // The message and the journal's arguments of one call.
@@ -89,4 +89,4 @@ TEST(LogFormat, AppendsToWhatTheBufferHolds) {
 }
 
 }  // namespace
-}  // namespace tovira::standin
+}  // namespace tovira::log_dll

@@ -1,4 +1,5 @@
-// Pictures of printed labels: the demo's sample page through both label printers, measured.
+// Pictures of printed labels, and the demo's sample page through both simulated label printers,
+// measured.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +10,9 @@
 #include <vector>
 
 #include "render_test_support.h"
-#include "standins/render/label_pages.h"
-#include "standins/render/label_picture.h"
+#include "render/label_pages.h"
+#include "render/label_picture.h"
+#include "simulator/label_printers.h"
 
 namespace tovira::render {
 namespace {
@@ -19,6 +21,10 @@ using test::DecodePng;
 using test::FreshFolder;
 using test::GrayImage;
 using test::ReadFile;
+using simulator::BplaPlacementToPage;
+using simulator::BplaPrinter;
+using simulator::PagePlacement;
+using simulator::TscPrinter;
 
 const char* const kFace = "宋体";
 
@@ -56,7 +62,7 @@ BplaArguments FacadePlacement(int32_t labelHeightMm, int32_t y, int32_t f) {
 }
 
 GrayImage PrintTscSample(const std::string& folder, int32_t fontStyle) {
-  TscPrinter printer(folder);
+  TscPrinter printer(folder, {40, 30});
   printer.Setup("40", "30");
   printer.ClearBuffer();
   for (const SampleLine& line : kSamplePage) {
@@ -195,7 +201,7 @@ TEST(BplaPlacementToPage, GivesBackTheLineThatTheFacadePlaced) {
 
 TEST(TscPrinter, TakesItsSizeFromSetupAndKeepsThePageUntilCleared) {
   std::string folder = FreshFolder();
-  TscPrinter printer(folder);
+  TscPrinter printer(folder, {40, 30});
   SampleLine line = kSamplePage[2];
   printer.Setup("60", "40.5");
   printer.Setup("abc", "30");  // not a size: ignored
@@ -250,7 +256,7 @@ TEST(TscPrinter, FontStylesChangeTheInkAsTheyShould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << c.fontStyle << " underline " << c.underline);
-    TscPrinter printer(FreshFolder());
+    TscPrinter printer(FreshFolder(), {40, 30});
     printer.WindowsFont(line.x, line.y, line.height, c.fontStyle, c.underline, kFace, line.text);
     GrayImage styled = DecodePng(ReadFile(printer.PrintLabel()));
     EXPECT_EQ(InkCount(styled) > InkCount(regular) * 11 / 10, c.moreInk);
@@ -274,30 +280,6 @@ TEST(LabelPicture, CutsTextAtTheLabelsEdgesAndDrawsNothingForHeightsItCannotShow
   EXPECT_EQ(ink.right, 63);
 }
 
-TEST(LabelSizeFromEnvironment, ReadsWidthByHeightInMillimetres) {
-  struct Case {
-    const char* value;
-    int32_t width, height;
-  };
-  const Case cases[] = {
-      {nullptr, 40, 30}, {"60x40", 60, 40}, {"100X150", 100, 150}, {"60x", 40, 30},
-      {"x40", 40, 30},   {"0x30", 40, 30},  {"501x30", 40, 30},    {"60x40mm", 40, 30},
-      {"60*40", 40, 30}, {"", 40, 30},
-  };
-  for (const Case& c : cases) {
-    test::SetEnvironment("TOVIRA_LABEL_SIZE_MM", c.value);
-    LabelSizeMm size = LabelSizeFromEnvironment();
-    EXPECT_EQ(size.width, c.width) << (c.value ? c.value : "unset");
-    EXPECT_EQ(size.height, c.height) << (c.value ? c.value : "unset");
-  }
-  test::SetEnvironment("TOVIRA_LABEL_SIZE_MM", "50x25");
-  TscPrinter printer(FreshFolder());
-  GrayImage blank = DecodePng(ReadFile(printer.PrintLabel()));
-  EXPECT_EQ(blank.width, 400);
-  EXPECT_EQ(blank.height, 200);
-  test::SetEnvironment("TOVIRA_LABEL_SIZE_MM", nullptr);
-}
-
 TEST(FontFileForFace, PrefersTheNamedFontFileAndFallsBackWhenItDoesNotLoad) {
   std::string standIn = FontFileForFace("Arial");
   ASSERT_NE(standIn, "");
@@ -312,10 +294,10 @@ TEST(FontFileForFace, PrefersTheNamedFontFileAndFallsBackWhenItDoesNotLoad) {
   };
   const Case cases[] = {{copy, copy}, {notAFont, standIn}, {folder + "/missing.ttf", standIn}};
   for (const Case& c : cases) {
-    test::SetEnvironment("TOVIRA_LABEL_FONT", c.named.c_str());
+    UseFontFile(c.named);
     EXPECT_EQ(FontFileForFace(kFace), c.expected) << c.named;
   }
-  test::SetEnvironment("TOVIRA_LABEL_FONT", nullptr);
+  UseFontFile("");
 }
 
 }  // namespace
@@ -375,7 +357,7 @@ TEST(LabelOverflow, MeasuresTheInkPastEachEdgeAndFittingLinesHaveNone) {
 // Printing a page lists each line that runs off it once; the sample label lists none.
 TEST(LabelOverflow, PrintersListTheLinesOfTheLastLabelThatRunOffIt) {
   std::string folder = FreshFolder();
-  TscPrinter printer(folder);
+  TscPrinter printer(folder, {40, 30});
   printer.Setup("40", "30");
   for (const SampleLine& line : kSamplePage) printer.WindowsFont(line.x, line.y, line.height, 2, 0, kFace, line.text);
   printer.PrintLabel();

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "render_test_support.h"
-#include "standins/render/receipt_paper.h"
-#include "standins/render/receipt_picture.h"
-#include "standins/render/receipt_symbols.h"
+#include "render/receipt_paper.h"
+#include "render/receipt_picture.h"
+#include "render/receipt_symbols.h"
 
 namespace tovira::render {
 namespace {
@@ -19,7 +19,6 @@ using test::FileExists;
 using test::FreshFolder;
 using test::GrayImage;
 using test::ReadFile;
-using test::SetEnvironment;
 
 // The box of pixels darker than half in rows [top, bottom) of a picture; right < 0 when none.
 struct Ink {
@@ -48,19 +47,6 @@ ReceiptPicture OneLine(const char* text, int32_t originX, int32_t widthTimes, in
   p.Text(text, originX, widthTimes, heightTimes, fontType, fontStyle);
   p.FeedLine();
   return p;
-}
-
-TEST(ReceiptWidthFromEnvironment, Is576DotsFor80mmPaperAnd384For58mm) {
-  const struct {
-    const char* value;
-    int32_t dots;
-  } cases[] = {{nullptr, 576}, {"80", 576}, {"58", 384}, {"57", 576}, {"58mm", 576}, {"", 576}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
-    SetEnvironment("TOVIRA_RECEIPT_PAPER_MM", c.value);
-    EXPECT_EQ(ReceiptWidthFromEnvironment(), c.dots);
-  }
-  SetEnvironment("TOVIRA_RECEIPT_PAPER_MM", nullptr);
 }
 
 // Each character takes its font's cell, magnified: font A 12 x 24, font B 9 x 17, a double-byte

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "render_test_support.h"
-#include "standins/render/gbk_text.h"
-#include "standins/render/numbered_file.h"
-#include "standins/render/receipt_paper.h"
+#include "render/gbk_text.h"
+#include "render/numbered_file.h"
+#include "render/receipt_paper.h"
 
 namespace tovira::render {
 namespace {
@@ -56,7 +56,7 @@ TEST(ReceiptPaper, WritesEachReceiptAsItIsFedAndEndsItAtTheCut) {
   std::string folder = FreshFolder();
   std::string first = JoinPath(folder, "receipt-1.txt");
   std::string second = JoinPath(folder, "receipt-2.txt");
-  ReceiptPaper paper(folder);
+  ReceiptPaper paper(folder, kReceipt80mmDots);
 
   paper.CutPaper(50);  // blank paper: no receipt
   paper.TextOut("合计", 20, 1, 1, 0, 0);

@@ -1,0 +1,54 @@
+// Log.dll's own thin layer over the system: the local clock read the cheap way, and a file held
+// open for appending whole lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tovira::log_dll {
+
+// A local calendar time to the second.
+struct LocalStamp {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+
+  bool SameDay(const LocalStamp& o) const { return year == o.year && month == o.month && day == o.day; }
+  bool SameSecond(const LocalStamp& o) const {
+    return SameDay(o) && hour == o.hour && minute == o.minute && second == o.second;
+  }
+};
+
+// The local time now: GetLocalTime on Windows, time and localtime_r elsewhere.
+LocalStamp LocalNow();
+
+// One file opened for appending: every Append lands at the file's end in one system call, so the
+// appends of several threads never interleave (nor, natively, those of several processes).
+// Read, write and delete sharing on Windows: others may read, append, delete or move the file
+// while it is open.
+class AppendFile {
+ public:
+  AppendFile() = default;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile() { Close(); }
+
+  // Opens path for appending, creating the file when it is missing. False when it cannot; the
+  // file is then closed.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return handle_ != kClosed; }
+
+  // Writes size bytes at the end of the file in one system call. Returns how many were written:
+  // size, or fewer when the system refused the rest (a full disk, a file-size limit).
+  size_t Append(const char* data, size_t size);
+
+  // After an Append that wrote only written bytes, cuts the file back to where they began, so it
+  // ends where it ended before. False when it cannot.
+  bool CutBack(size_t written);
+
+ private:
+  static constexpr intptr_t kClosed = -1;
+  intptr_t handle_ = kClosed;  // a HANDLE on Windows, a file descriptor elsewhere
+};
+
+}  // namespace tovira::log_dll

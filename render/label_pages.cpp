@@ -1,0 +1,68 @@
+#include "render/label_pages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "render/receipt_paper.h"
+
+namespace tovira::render {
+
+LabelPage::LabelPage(LabelSizeMm size)
+    : widthDots_(size.width * kDotsPerMm), heightDots_(size.height * kDotsPerMm) {}
+
+void LabelPage::SetSizeDots(int32_t widthDots, int32_t heightDots) {
+  widthDots_ = widthDots;
+  heightDots_ = heightDots;
+}
+
+std::string FileNameOf(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string OverflowWarning(const std::string& pictureName, const std::string& quotedText,
+                            const InkOverflow& overflow) {
+  std::string sides;
+  auto side = [&sides](int64_t dots, const char* where) {
+    if (dots <= 0) return;
+    if (!sides.empty()) sides += ", ";
+    sides += std::to_string(dots) + (dots == 1 ? " dot " : " dots ") + where;
+  };
+  side(overflow.left, "past the left edge");
+  side(overflow.top, "above the top edge");
+  side(overflow.right, "past the right edge");
+  side(overflow.bottom, "below the bottom edge");
+  return "WARNING " + pictureName + ": line " + quotedText + " runs off the label: " + sides;
+}
+
+std::string PrintPage(const LabelPage& page, NumberedFiles& files, std::vector<LineOverflow>& overflows) {
+  overflows.clear();
+  std::vector<uint8_t> png = page.Render(&overflows).EncodePng();
+  if (png.empty()) return std::string();
+  std::string path = files.Write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  if (!path.empty()) RecordPrinted(path);
+  return path;
+}
+
+LabelPicture LabelPage::Render(std::vector<LineOverflow>* overflows) const {
+  LabelPicture picture(widthDots_, heightDots_);
+  for (const PageText& text : texts_) {
+    InkOverflow overflow;
+    bool drawn = picture.DrawText(text.x, text.y, text.height, text.faceName, text.text, text.style,
+                                  overflows != nullptr ? &overflow : nullptr);
+    if (overflows != nullptr && overflow.Any()) overflows->push_back({text.text, overflow});
+    if (!drawn) {
+      static bool told = false;
+      if (!told) {
+        std::fprintf(stderr, "label picture: no TrueType font found, texts are left out\n");
+        told = true;
+      }
+    }
+  }
+  return picture;
+}
+
+}  // namespace tovira::render

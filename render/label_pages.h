@@ -1,0 +1,75 @@
+// A label page as a label printer holds it in its image buffer: its size and its texts, placed in
+// printer dots (8 per millimetre) with each text's top-left corner at its position; printed, it
+// becomes label-<n>.png in a folder. Whoever places the texts (a simulated maker's library from
+// its calls, a printer emulator from the bytes it reads) gets the same picture for the same page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/label_picture.h"
+#include "render/numbered_file.h"
+
+namespace tovira::render {
+
+// A label's size in whole millimetres; sides of label printers reach up to kMaxLabelMm.
+struct LabelSizeMm {
+  int32_t width = 40;
+  int32_t height = 30;
+};
+inline constexpr int32_t kMaxLabelMm = 500;
+
+// One text of a page, as drawn.
+struct PageText {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t height = 0;
+  std::string faceName;  // GBK
+  std::string text;      // GBK
+  TextStyle style;
+};
+
+// A text whose ink runs past the label's edges, and by how much.
+struct LineOverflow {
+  std::string text;  // GBK
+  InkOverflow overflow;
+};
+
+// The warning for a line of the label picture pictureName that runs past its edges:
+//   WARNING label-2.png: line "<text>" runs off the label: 37 dots past the right edge
+// with the sides it crosses, joined by ", " (left, top, right, bottom). The text is quoted as the
+// journal quotes a string (quoteText).
+std::string OverflowWarning(const std::string& pictureName, const std::string& quotedText,
+                            const InkOverflow& overflow);
+
+// The last part of a path: the file's name.
+std::string FileNameOf(const std::string& path);
+
+// A label page: its size in dots and its texts in the order they were placed.
+class LabelPage {
+ public:
+  explicit LabelPage(LabelSizeMm size);
+
+  void SetSizeDots(int32_t widthDots, int32_t heightDots);
+  int32_t WidthDots() const { return widthDots_; }
+  int32_t HeightDots() const { return heightDots_; }
+
+  void Add(PageText text) { texts_.push_back(std::move(text)); }
+  void Clear() { texts_.clear(); }
+  const std::vector<PageText>& Texts() const { return texts_; }
+
+  // Draws the texts; with overflows, lists each text whose ink runs past the label.
+  LabelPicture Render(std::vector<LineOverflow>* overflows = nullptr) const;
+
+ private:
+  int32_t widthDots_;
+  int32_t heightDots_;
+  std::vector<PageText> texts_;
+};
+
+// Renders page to the next file of files, lists its overflowing lines in overflows and records the
+// picture in the print order file. The path, empty when it could not be written.
+std::string PrintPage(const LabelPage& page, NumberedFiles& files, std::vector<LineOverflow>& overflows);
+
+}  // namespace tovira::render

@@ -1,0 +1,92 @@
+// A picture of one receipt as a thermal receipt printer prints it: 8 dots per millimetre across the
+// printable width of the paper, line by line, in the printer's bitmap fonts, with barcodes and QR
+// codes as real symbols, down to the cut. Pixels are 8-bit gray: 255 blank paper, 0 ink.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tovira::render {
+
+// The printable width of receipt paper in dots: 576 for 80 mm paper, 384 for 58 mm.
+inline constexpr int32_t kReceipt80mmDots = 576;
+inline constexpr int32_t kReceipt58mmDots = 384;
+// A receipt picture grows to at most this many rows (two metres of paper); lines beyond are lost.
+inline constexpr int32_t kMaxReceiptDots = 16000;
+
+// Font styles of a text , bits that combine.
+inline constexpr int32_t kReceiptBold = 0x01;
+inline constexpr int32_t kReceiptUnderline = 0x02;       // one dot thick
+inline constexpr int32_t kReceiptThickUnderline = 0x04;  // two dots thick
+inline constexpr int32_t kReceiptReverse = 0x08;         // white on black
+inline constexpr int32_t kReceiptUpsideDown = 0x10;      // turned by 180 degrees
+
+// The barcode type of CODE128 among the printer's barcode types.
+inline constexpr int32_t kBarcodeCode128 = 73;
+
+class ReceiptPicture {
+ public:
+  explicit ReceiptPicture(int32_t widthDots);
+
+  int32_t Width() const { return width_; }
+  // Rows printed so far (the current line is not among them until it is fed).
+  int32_t Height() const { return static_cast<int32_t>(pixels_.size() / static_cast<size_t>(width_)); }
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  // Something is on the current line, waiting for its feed.
+  bool LineStarted() const { return !line_.empty(); }
+
+  // Puts GBK text on the current line from originX dots on, or right after what is already on it
+  // when that reaches further. Font type 1 is font B (9 x 17 dots a character), any other font A
+  // (12 x 24); a double-byte character is two characters wide. widthTimes and heightTimes magnify
+  // each dot, 1 to 8 (values outside are brought into that range). fontStyle holds the kReceipt*
+  // bits. Text that reaches the right edge goes on at the start of a new line, as on the printer;
+  // control characters are not printed.
+  void Text(std::string_view gbk, int32_t originX, int32_t widthTimes, int32_t heightTimes,
+            int32_t fontType, int32_t fontStyle);
+
+  // Puts a barcode on the current line at originX: for type kBarcodeCode128, the data in the
+  // printer's CODE128 form (see Code128Characters) as CODE128 bars moduleWidth dots wide (1..6)
+  // and height dots high (1..255), with the characters printed in font A (hriFont 0) or B (1) above
+  // (hriPosition 1), below (2), on both sides (3) or not at all (any other value). Another type,
+  // or data that cannot be encoded, prints a bracketed note in font B instead.
+  void Barcode(std::string_view data, int32_t originX, int32_t type, int32_t moduleWidth,
+               int32_t height, int32_t hriFont, int32_t hriPosition);
+
+  // Puts a QR code of text at the left margin, with its quiet zone of four modules around it:
+  // moduleSize dots a module (1..16); level 0, 1, 2, 3 or 'L', 'M', 'Q', 'H' (any other: M);
+  // version 1..40, or 0 (or too small for the text) for the smallest that holds it. A text that
+  // fits no QR code prints a note instead.
+  void QrCode(std::string_view text, int32_t moduleSize, int32_t level, int32_t version);
+
+  // Prints the current line and moves the paper on by its height: the tallest thing on it and six
+  // dots of line spacing, at least 30 dots (the height of an empty line).
+  void FeedLine();
+
+  // Feeds a started line, then feedDots more dots of blank paper (0..255), and draws the cut as a
+  // dashed line: the picture ends there. False, with nothing done, when nothing was printed.
+  bool Cut(int32_t feedDots);
+
+  // The picture as a PNG file's bytes; empty if it has no rows or encoding failed.
+  std::vector<uint8_t> EncodePng() const;
+
+ private:
+  // A block of ink on the current line, bottom-aligned in the line: coverage 0 blank to 255 ink.
+  struct Block {
+    int32_t x = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> ink;
+  };
+
+  void Put(Block block);
+  void AppendRows(int32_t rows);
+
+  int32_t width_;
+  std::vector<Block> line_;
+  int32_t penX_ = 0;  // where text goes on after what the line already holds
+  std::vector<uint8_t> pixels_;
+  bool toldFull_ = false;
+};
+
+}  // namespace tovira::render

@@ -1,0 +1,57 @@
+#include "simulator/simulated_entry.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace tovira::simulator {
+namespace {
+
+std::mutex scriptMutex;
+
+struct ScriptedEntry {
+  std::vector<int32_t> results;
+  size_t calls = 0;
+};
+
+std::map<std::string, ScriptedEntry, std::less<>>& Script() {
+  static std::map<std::string, ScriptedEntry, std::less<>> script = [] {
+    std::map<std::string, ScriptedEntry, std::less<>> entries;
+    const char* path = std::getenv("TOVIRA_STANDIN_SCRIPT");
+    if (path == nullptr || *path == '\0') return entries;
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line)) {
+      size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      std::istringstream name(line.substr(0, equals));
+      std::string entry;
+      name >> entry;
+      std::istringstream values(line.substr(equals + 1));
+      ScriptedEntry scripted;
+      long long value;
+      while (values >> value) scripted.results.push_back(static_cast<int32_t>(value));
+      if (!entry.empty() && !scripted.results.empty()) entries[entry] = scripted;
+    }
+    return entries;
+  }();
+  return script;
+}
+
+}  // namespace
+
+int32_t NextResult(std::string_view entry, int32_t defaultResult) {
+  std::lock_guard<std::mutex> lock(scriptMutex);
+  auto& script = Script();
+  auto found = script.find(entry);
+  if (found == script.end()) return defaultResult;
+  ScriptedEntry& scripted = found->second;
+  size_t index = scripted.calls < scripted.results.size() ? scripted.calls : scripted.results.size() - 1;
+  ++scripted.calls;
+  return scripted.results[index];
+}
+
+}  // namespace tovira::simulator
