@@ -8,6 +8,12 @@
 //   - texts are GBK (code page 936) bytes ending in a zero byte: the string overloads encode them,
 //     the byte[] overloads take GBK bytes as they are and add the terminator.
 //
+// A string holding a character that GBK cannot hold (an emoji, a Korean syllable) throws an
+// ArgumentException that names the character, its index and the parameter, for example
+// "character U+1F600 at index 1 has no GBK code (code page 936)"; the export is not called, so
+// nothing is printed or logged. No character is replaced by "?". A null string or array throws
+// ArgumentNullException.
+//
 // .NET Core and .NET 5 or later know code page 936 only after the host registers the code-pages
 // provider once, before the first call (package System.Text.Encoding.CodePages on .NET Core):
 //     System.Text.Encoding.RegisterProvider(System.Text.CodePagesEncodingProvider.Instance);
@@ -32,15 +38,42 @@ namespace Tovira
     {
         private const string Dll = "tovira.dll";
 
-        // Code page 936; looked up at the first text, so a .NET Core host can register the
-        // code-pages provider before that.
-        public static Encoding Gbk { get { return Encoding.GetEncoding(936); } }
+        private static Encoding gbk;
 
-        // The GBK bytes of a text with the terminating zero byte.
-        public static byte[] ToGbk(string text)
+        // Code page 936, throwing EncoderFallbackException for a character it cannot hold (its
+        // default would write "?"); decoding still replaces bytes that are not GBK. Looked up at the
+        // first text, so a .NET Core host can register the code-pages provider before that.
+        public static Encoding Gbk
         {
-            if (text == null) throw new ArgumentNullException("text");
-            return Terminated(Gbk.GetBytes(text));
+            get
+            {
+                if (gbk == null)
+                    gbk = Encoding.GetEncoding(936, EncoderFallback.ExceptionFallback,
+                                               DecoderFallback.ReplacementFallback);
+                return gbk;
+            }
+        }
+
+        // The GBK bytes of a text with the terminating zero byte. Throws ArgumentException for a
+        // character that GBK cannot hold.
+        public static byte[] ToGbk(string text) { return ToGbk(text, "text"); }
+
+        // ToGbk for the argument named parameter, which the exceptions name.
+        private static byte[] ToGbk(string text, string parameter)
+        {
+            if (text == null) throw new ArgumentNullException(parameter);
+            try
+            {
+                return Terminated(Gbk.GetBytes(text));
+            }
+            catch (EncoderFallbackException e)
+            {
+                int character = e.IsUnknownSurrogate() ? char.ConvertToUtf32(e.CharUnknownHigh, e.CharUnknownLow)
+                                                       : e.CharUnknown;
+                string message = string.Format("character U+{0:X4} at index {1} has no GBK code (code page 936)",
+                                               character, e.Index);
+                throw new ArgumentException(message, parameter, e);
+            }
         }
 
         private static byte[] Terminated(byte[] bytes)
@@ -103,7 +136,7 @@ namespace Tovira
         [DllImport(Dll, CallingConvention = CallingConvention.Cdecl)]
         public static extern int TSCInit();
 
-        public static void Initconfigini(string config) { InitconfiginiBytes(ToGbk(config)); }
+        public static void Initconfigini(string config) { InitconfiginiBytes(ToGbk(config, "config")); }
         public static void Initconfigini(byte[] gbkConfig) { InitconfiginiBytes(Terminated(gbkConfig)); }
 
         public static bool PrintDataLine(string text, int fontType, int fontStyle, int widthTimes, int heightTimes)
@@ -144,8 +177,8 @@ namespace Tovira
         public static int TSCWinPrintln(int x, int y, int fontHeight, int reserved, int fontStyle, int lineGap,
                                         int underline, string faceName, string text, double scale)
         {
-            return TSCWinPrintlnBytes(x, y, fontHeight, reserved, fontStyle, lineGap, underline, ToGbk(faceName),
-                                      ToGbk(text), scale);
+            return TSCWinPrintlnBytes(x, y, fontHeight, reserved, fontStyle, lineGap, underline,
+                                      ToGbk(faceName, "faceName"), ToGbk(text), scale);
         }
 
         public static int TSCWinPrintln(int x, int y, int fontHeight, int reserved, int fontStyle, int lineGap,

@@ -6,7 +6,12 @@ What the declarations take care of:
   - every export is cdecl: the library is loaded with ctypes.CDLL (ctypes.WinDLL would be stdcall);
   - a bool result is one byte: restype c_bool;
   - texts are GBK (code page 936) bytes ending in a zero byte: a str is encoded with "gbk", bytes
-    are passed as they are (ctypes adds the terminator).
+    are passed as they are (ctypes adds the terminator), None is passed as a null pointer,
+    which each export handles as the manual says (PrintDataLine returns False, for one).
+
+A str holding a character that GBK cannot hold (an emoji, a Korean syllable) raises
+UnicodeEncodeError, which names the character and its position: the export is not called, so
+nothing is printed or logged. No character is replaced by "?".
 
 Example:
     import tovira
@@ -48,8 +53,9 @@ _EXPORTS = {
 
 
 def gbk(text):
-    """The GBK bytes of a str; bytes are returned unchanged."""
-    return text if isinstance(text, bytes) else text.encode(ENCODING)
+    """The GBK bytes of a str; bytes and None are returned unchanged. Raises UnicodeEncodeError
+    for a character that GBK cannot hold."""
+    return text if text is None or isinstance(text, bytes) else text.encode(ENCODING)
 
 
 class Tovira:

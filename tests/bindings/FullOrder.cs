@@ -1,6 +1,7 @@
 // The whole calling order through bindings/csharp/Tovira.cs (see tests/package/full_order_host.c),
 // one "name = result" line per call. Texts go through the string overloads (GBK encoding), except
-// the configuration, which goes as GBK bytes.
+// the configuration, which goes as GBK bytes. One step of its own, on a line beginning with "host: ":
+// a text GBK cannot hold is refused before the library sees it.
 using System;
 using System.Text;
 using Tovira;
@@ -19,6 +20,15 @@ static class FullOrder
         ToviraApi.Initconfigini(Encoding.ASCII.GetBytes(config));
         Done("Initconfigini");
         Report("InItConfig", ToviraApi.InItConfig());
+        try
+        {
+            ToviraApi.PrintDataLine("A\U0001F600", 0, 0, 1, 1);
+            Done("host: not refused");
+        }
+        catch (ArgumentException e)
+        {
+            Done("host: refused: " + e.Message.Replace(Environment.NewLine, " "));
+        }
         Report("PrintDataLine", ToviraApi.PrintDataLine("欢迎光临", 0, 0, 1, 1));
         Report("PrintDataLine", ToviraApi.PrintDataLine("Total 12.50", 0, 8, 1, 1));
         Report("PrintBarCode", ToviraApi.PrintBarCode("0123456789", 73, 20, 0, 2, 60, 2));

@@ -1,7 +1,8 @@
 """A binding test: a host written in C#, Free Pascal or Python calls the native build of
 tovira.dll through the binding file a host developer copies (bindings/), in a fresh folder beside
-Log.dll and the simulated printers, through the whole calling order; full_order.check_run() then
-checks its output, the journal, the log file, the receipt and the label picture.
+Log.dll and the simulated printers, through the whole calling order and a few steps of its own;
+full_order.check_run() then checks its output, the journal, the log file, the receipt and the label
+picture, and HOST_LINES the lines of the host's own steps.
 
 The host's executable lies in that folder, as in a shop, since the library and the simulated printers find
 printer.ini, the log and the pictures beside it: the Free Pascal program is built there, and a copy
@@ -11,6 +12,7 @@ Exits non-zero with the problems found.
 import argparse
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -20,6 +22,18 @@ sys.path.insert(0, str(HERE.parent / "full_order"))
 import full_order  # noqa: E402
 
 LIBRARIES = ["tovira.dll", "Log.dll", "POSDLL.dll", "tsclib.dll", "bpladll.dll"]
+
+# The hosts' own steps, right after InItConfig, on lines beginning with HOST_PREFIX: patterns of those
+# lines in order. "A" followed by U+1F600, which GBK cannot hold, is refused with the binding's error
+# naming the character (the journal and the log, compared whole, show that nothing reached the
+# library); Python's None reaches the library as NULL, which PrintDataLine refuses.
+HOST_PREFIX = "host: "
+HOST_LINES = {
+    "csharp": [r"host: refused: character U\+1F600 at index 1 has no GBK code \(code page 936\).*\btext\b.*"],
+    "pascal": [r"host: refused: Gbk: character U\+1F600 at position 2 has no GBK code \(code page 936\)"],
+    "python": [r"host: refused: 'gbk' codec can't encode character '\\U0001f600' in position 1: .*",
+               r"host: PrintDataLine\(None\) = 0"],
+}
 
 
 def must(command, **kwargs):
@@ -62,6 +76,14 @@ def build_python(args, folder):
     return ["./python3", "full_order_host.py"]
 
 
+def check_host_lines(patterns, output):
+    """The problems of the host's own lines in output against their patterns."""
+    lines = [line for line in full_order.gbk_lines(output) if line.startswith(HOST_PREFIX)]
+    if len(lines) == len(patterns) and all(re.fullmatch(p, line) for p, line in zip(patterns, lines)):
+        return []
+    return [f"host's own lines: {lines}, expected lines matching {patterns}"]
+
+
 BUILDERS = {"csharp": build_csharp, "pascal": build_pascal, "python": build_python}
 
 
@@ -84,7 +106,8 @@ def main():
     command = BUILDERS[args.language](args, folder)
     env = dict(os.environ, **full_order.prepare(folder), LD_LIBRARY_PATH=str(folder))
     result = subprocess.run(command, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    problems = full_order.check_run(folder, result.stdout)
+    problems = full_order.check_run(folder, result.stdout, (HOST_PREFIX,))
+    problems += check_host_lines(HOST_LINES[args.language], result.stdout)
     if result.returncode != 0:
         problems.insert(0, f"exit code {result.returncode}: {result.stderr.decode(errors='replace')}")
     for p in problems:

@@ -1,12 +1,14 @@
 { The whole calling order through bindings/delphi/Tovira.pas (see tests/package/full_order_host.c),
-  one "name = result" line per call. Chinese texts go through Gbk(). }
+  one "name = result" line per call. Chinese texts go through Gbk(). One step of its own, on a line
+  beginning with "host: ": a text GBK cannot hold is refused by Gbk() before the library sees it.
+  The program uses no widestring manager of its own: the unit brings what Gbk() needs. }
 program full_order;
 
 {$MODE DELPHI}
 {$CODEPAGE UTF8}
 
 uses
-  {$IFDEF UNIX}cwstring,{$ENDIF} SysUtils, Tovira;
+  SysUtils, Tovira;
 
 const
   Config = 'Receipt Printer|1|80|ALL|LPT1|4|USB-0|192.168.1.50|Label Printer|10|40|30|3|1|0|' +
@@ -46,6 +48,12 @@ begin
   Initconfigini(Config);
   Done('Initconfigini');
   Report('InItConfig', InItConfig);
+  try
+    PrintDataLine(PAnsiChar(Gbk('A'#$D83D#$DE00)), 0, 0, 1, 1);
+    Done('host: not refused');
+  except
+    on E: EEncodingError do Done('host: refused: ' + E.Message);
+  end;
   Report('PrintDataLine', PrintDataLine(PAnsiChar(Welcome), 0, 0, 1, 1));
   Report('PrintDataLine', PrintDataLine('Total 12.50', 0, 8, 1, 1));
   Report('PrintBarCode', PrintBarCode('0123456789', 73, 20, 0, 2, 60, 2));

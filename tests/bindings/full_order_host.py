@@ -1,5 +1,7 @@
 """The whole calling order through bindings/python/tovira.py (see tests/package/full_order_host.c),
-one "name = result" line per call. Texts go as str (encoded to GBK), the configuration as bytes."""
+one "name = result" line per call. Texts go as str (encoded to GBK), the configuration as bytes.
+Two steps of its own, on lines beginning with "host: ": a text GBK cannot hold is refused before
+the library sees it, and None goes to the library as NULL."""
 import sys
 
 import tovira
@@ -19,6 +21,12 @@ report("LoadAddress", t.LoadAddress())
 t.Initconfigini(CONFIG)
 report("Initconfigini")
 report("InItConfig", t.InItConfig())
+try:
+    t.PrintDataLine("A\U0001F600", 0, 0, 1, 1)
+    report("host: not refused")
+except UnicodeEncodeError as error:
+    report(f"host: refused: {error}")
+report("host: PrintDataLine(None)", t.PrintDataLine(None, 0, 0, 1, 1))
 report("PrintDataLine", t.PrintDataLine("欢迎光临", 0, 0, 1, 1))
 report("PrintDataLine", t.PrintDataLine("Total 12.50", 0, 8, 1, 1))
 report("PrintBarCode", t.PrintBarCode("0123456789", 73, 20, 0, 2, 60, 2))
