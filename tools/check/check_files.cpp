@@ -1,7 +1,7 @@
 // The files beside the host: printer.ini for the serial receipt connection, and the log folder
 // with the daily files the retention at Unloaddll deletes. Paths and rules are the library's own.
 #include <algorithm>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
