@@ -9,8 +9,8 @@
 
 #include "platform/platform.h"
 #include "tools/check/checks.h"
-#include "tovira_version.h"
 #include "tools/check/system.h"
+#include "tovira_version.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// tovira-check's system services on Windows: the wide command line, code page conversions, the
-// console's code page, libraries mapped without running their code, version resources.
+// tovira-check's system services on Windows: the wide command line, code page conversions, output
+// to the console in its characters, libraries mapped without running their code, version resources.
 #include <windows.h>
 
 #include <fcntl.h>
