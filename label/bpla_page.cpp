@@ -31,7 +31,7 @@ NetAddressParts SplitNetAddress(std::string_view text) {
 int32_t OpenBplaPrinter(const PrinterSettings& settings, const BplaApi& bpla) {
   if (settings.labelPortType == "4") {
     WriteLogMessage(LogLevel::Info, " %s", settings.labelPrinterName.c_str());
-    char printerName[128];
+    char printerName[kLabelPrinterNameBytes];
     AnnounceLabelPrinter(settings, printerName);
     return bpla.BPLA_OpenPrinterDriver(printerName);
   }
@@ -45,7 +45,7 @@ int32_t OpenBplaPrinter(const PrinterSettings& settings, const BplaApi& bpla) {
     const std::string address(parts.address);
     const std::string portText(parts.portText);
     WriteLogMessage(LogLevel::Detail, "ip:%s;port:%s", address.c_str(), portText.c_str());
-    char addressBuffer[32];
+    char addressBuffer[kBplaNetAddressBytes];
     if (address.size() >= sizeof addressBuffer) return 0;
     CopyGbkText(addressBuffer, address);
     return bpla.BPLA_OpenNetPort(addressBuffer, ReadLeadingInt32(portText));

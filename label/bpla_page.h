@@ -2,6 +2,7 @@
 // driver or the network.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,9 +38,14 @@ struct NetAddressParts {
 };
 NetAddressParts SplitNetAddress(std::string_view text);
 
+// The size of the buffer the network address (before the colon) reaches bpladll.dll in; a longer
+// address is not cut but refused.
+inline constexpr size_t kBplaNetAddressBytes = 32;
+
 // Opens the connection that labelPortType selects: "4" the printer driver named labelPrinterName,
 // "3" the network address labelNetAddress. Returns the library's result (kBplaOk: open), or 0 when
-// the port type is neither, the address has no colon, or the address before the colon is 32 bytes or longer.
+// the port type is neither, the address has no colon, or the address before the colon does not fit
+// kBplaNetAddressBytes with its terminator.
 int32_t OpenBplaPrinter(const PrinterSettings& settings, const BplaApi& bpla);
 
 // Closes the connection labelPortType selects, read again now. Returns the library's result, 0

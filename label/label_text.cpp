@@ -6,7 +6,7 @@
 
 namespace tovira {
 
-void AnnounceLabelPrinter(const PrinterSettings& settings, char (&printerName)[128]) {
+void AnnounceLabelPrinter(const PrinterSettings& settings, char (&printerName)[kLabelPrinterNameBytes]) {
   CopyGbkText(printerName, settings.labelPrinterName);
   WriteLogMessage(LogLevel::Detail, " %s%s", "驱动名称 : ", printerName);
   std::printf("驱动名称 : %s", printerName);

@@ -20,8 +20,12 @@ void CopyGbkText(char (&buffer)[N], std::string_view text) {
   std::memcpy(buffer, text.data(), platform::GbkPrefixLength(text, N - 1));
 }
 
-// Copies the labelPrinterName setting into the 128-byte buffer a label library opens the printer
-// with, and announces it: in the log at the Detail level and on standard output without a line end.
-void AnnounceLabelPrinter(const PrinterSettings& settings, char (&printerName)[128]);
+// The size of the buffer a label library opens the printer by name with: the labelPrinterName
+// setting is cut to its first kLabelPrinterNameBytes - 1 bytes (whole characters) there.
+inline constexpr size_t kLabelPrinterNameBytes = 128;
+
+// Copies the labelPrinterName setting into the buffer a label library opens the printer with, and
+// announces it: in the log at the Detail level and on standard output without a line end.
+void AnnounceLabelPrinter(const PrinterSettings& settings, char (&printerName)[kLabelPrinterNameBytes]);
 
 }  // namespace tovira

@@ -7,7 +7,7 @@ namespace tovira {
 
 int32_t PrintTscPage(LabelPage& page, const PrinterSettings& settings, const TscApi& tsc) {
   WriteLogMessage(LogLevel::Info, " %s", settings.labelPrinterName.c_str());
-  char printerName[128];
+  char printerName[kLabelPrinterNameBytes];
   AnnounceLabelPrinter(settings, printerName);
 
   if (tsc.openport(printerName) != 1) {
@@ -15,7 +15,8 @@ int32_t PrintTscPage(LabelPage& page, const PrinterSettings& settings, const Tsc
     return 0;
   }
 
-  char width[20], height[20], speed[20], density[20];
+  char width[kTscSetupTextBytes], height[kTscSetupTextBytes], speed[kTscSetupTextBytes],
+      density[kTscSetupTextBytes];
   CopyGbkText(width, settings.labelWidth);
   CopyGbkText(height, settings.labelHeight);
   CopyGbkText(speed, settings.labelSpeed);

@@ -1,6 +1,7 @@
 // The label page printed through tsclib.dll on a TSC label printer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "binding/entry_tables.h"
@@ -8,6 +9,11 @@
 #include "label/line_list.h"
 
 namespace tovira {
+
+// The size of the buffers the label's setup texts (labelWidth, labelHeight, labelSpeed,
+// labelDensity) reach tsclib.dll in: each is cut to its first kTscSetupTextBytes - 1 bytes (whole
+// characters).
+inline constexpr size_t kTscSetupTextBytes = 20;
 
 // Opens the label printer by its Windows printer name, sets the label up, sends every line of the
 // page as TrueType text, prints one label and closes the printer. Returns 1 when every line was

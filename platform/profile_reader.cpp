@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/gbk.h"
+#include "platform/platform.h"
 
 namespace tovira::platform {
 namespace {
@@ -51,7 +52,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 bool ReadWholeFile(const char* path, std::string& text) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = OpenFile(path, "rb");
   if (file == nullptr) return false;
   char chunk[4096];
   size_t n;
@@ -176,8 +177,13 @@ size_t ReadProfileString(const char* section, const char* key, const char* defau
     buffer[0] = '\0';
     return 0;
   }
-  std::optional<std::string> value = FindValue(Trim(section), Trim(key), path);
+  std::optional<std::string> value = ProfileValueAsWritten(section, key, path);
   return CopyEntry(value ? std::string_view(*value) : DefaultText(defaultValue), buffer, size);
+}
+
+std::optional<std::string> ProfileValueAsWritten(const char* section, const char* key, const char* path) {
+  if (section == nullptr || key == nullptr) return std::nullopt;
+  return FindValue(Trim(section), Trim(key), path);
 }
 
 int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue, const char* path) {

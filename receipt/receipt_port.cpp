@@ -11,18 +11,6 @@
 namespace tovira {
 namespace {
 
-// One receipt connection kind: the setting that names its port (none for serial, whose name comes
-// from printer.ini), POS_Open's connection code, and the outcome messages with their levels.
-struct ConnectionKind {
-  PortType type;
-  std::string PrinterSettings::*nameSetting;
-  int32_t connectionCode;
-  const char* openedFormat;
-  LogLevel openedLevel;
-  const char* failedFormat;
-  LogLevel failedLevel;
-};
-
 constexpr ConnectionKind kConnectionKinds[] = {
     {PortType::Serial, nullptr, 0, "串口 %s打开成功", LogLevel::Info, "串口 %s打开失败", LogLevel::Error},
     {PortType::Parallel, &PrinterSettings::receiptLptPort, 18, "并口 %s打开成功", LogLevel::Error,
@@ -34,14 +22,6 @@ constexpr ConnectionKind kConnectionKinds[] = {
     {PortType::Driver, &PrinterSettings::receiptDriverName, 20, "驱动 %s打开成功", LogLevel::Info,
      "驱动 %s打开失败", LogLevel::Error},
 };
-
-// The kind of a portType value, or nullptr when it names none.
-const ConnectionKind* FindConnectionKind(int32_t portType) {
-  for (const ConnectionKind& kind : kConnectionKinds) {
-    if (static_cast<int32_t>(kind.type) == portType) return &kind;
-  }
-  return nullptr;
-}
 
 // The outcome message of an opening, at the kind's level. The formats are the table's own
 // constants; the port name travels as the argument.
@@ -57,7 +37,7 @@ void LogOutcome(const ConnectionKind& kind, bool opened, const char* name) {
 // name does not fit with its terminator.
 bool StorePortName(ReceiptPort& port, const std::string& name) {
   std::memset(port.receiptPortName, 0, sizeof port.receiptPortName);
-  if (name.size() >= sizeof port.receiptPortName) return false;
+  if (!FitsReceiptPortName(name)) return false;
   std::memcpy(port.receiptPortName, name.data(), name.size());
   return true;
 }
@@ -65,7 +45,8 @@ bool StorePortName(ReceiptPort& port, const std::string& name) {
 // Serial: port name and line settings from printer.ini, read afresh.
 void OpenSerialPort(ReceiptPort& port, const ReceiptApi& api, const ConnectionKind& kind) {
   SerialSettings line = ReadSerialSettings(platform::ExecutableFolder());
-  StorePortName(port, line.portName);  // at most 99 bytes: always fits
+  static_assert(kSerialPortNameMaxBytes <= kReceiptPortNameMaxBytes, "a serial port name always fits");
+  StorePortName(port, line.portName);
   WriteLogMessage(LogLevel::Error, "比特率 %d", line.baudRate);
   WriteLogMessage(LogLevel::Error, "数据位 %d", line.dataBits);
   WriteLogMessage(LogLevel::Error, "停止位 %d", line.stopBits);
@@ -98,6 +79,13 @@ void OpenNamedPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettin
 }
 
 }  // namespace
+
+const ConnectionKind* FindConnectionKind(int32_t portType) {
+  for (const ConnectionKind& kind : kConnectionKinds) {
+    if (static_cast<int32_t>(kind.type) == portType) return &kind;
+  }
+  return nullptr;
+}
 
 bool OpenReceiptPort(ReceiptPort& port, const ReceiptApi& api, const PrinterSettings& settings) {
   port.driverMode = false;

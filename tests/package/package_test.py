@@ -2,7 +2,9 @@
 folder and uses it as a host developer would.
 
   1. The zip holds exactly the files of the package layout; bin/tovira.dll is under 400 KB, has the
-     fourteen exports and the version resource, and names its debug information in debug/.
+     fourteen exports and the version resource, and names its debug information in debug/. The
+     README.txt at its top describes every folder, and every pointer of a shipped document to a
+     file or folder (README.txt, docs/manual.md, simulator/README.md) leads to one in the zip.
   2. A C host is built with MinGW against include/ and lib/libtovira.dll.a only, put beside the
      contents of bin/ and simulator/ and run under Wine through the whole calling order; its
      results, the journal, the log file, the receipt and the label picture are checked.
@@ -13,6 +15,7 @@ Exits non-zero with the problems found.
 import argparse
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -45,7 +48,7 @@ def must(command, **kwargs):
 
 
 def expected_files(version, source):
-    files = {"include/tovira.h", "include/tovira_version.h", "lib/libtovira.dll.a", "lib/tovira.lib",
+    files = {"README.txt", "include/tovira.h", "include/tovira_version.h", "lib/libtovira.dll.a", "lib/tovira.lib",
              "lib/tovira.def", "simulator/README.md"}
     for folder, names in SHIPPED_BINARIES.items():
         files |= {f"{folder}/{n}" for n in names} | {f"debug/{n}.debug" for n in names}
@@ -77,6 +80,47 @@ def check_layout(root, args, problems):
                 problems.append(f"{folder}/{name} still holds debug information")
             if ".debug_info" not in must([args.objdump, "-h", root / "debug" / f"{name}.debug"]):
                 problems.append(f"debug/{name}.debug holds no .debug_info")
+
+
+# A path of the package as the documents write it: names joined by "/" (or "\\" in the plain text
+# README), a folder ending in its separator, or the name of a README or another Markdown document.
+PACKAGE_PATH = re.compile(r"^(?:[A-Za-z0-9_.-]+[\\/])+(?:[A-Za-z0-9_.-]+)?$|^README[A-Za-z0-9_.-]*$|^[A-Za-z0-9_.-]+\.md$")
+MARKDOWN_LINK = re.compile(r"\]\(([^)#\s]+)[^)]*\)")
+
+
+def document_pointers(line, markdown):
+    """The paths one line of a document points to: in Markdown the code spans that hold a path and
+    the targets of links, in plain text every word that is a path."""
+    if markdown:
+        candidates = re.findall(r"`([^`]*)`", line) + MARKDOWN_LINK.findall(line)
+    else:
+        candidates = [word.strip("()[]{}<>,;:\"'").rstrip(".") for word in line.split()]
+    return [c for c in candidates if PACKAGE_PATH.match(c) and "://" not in c]
+
+
+def check_documents(root, problems):
+    """Every pointer of a shipped document leads into the zip: from the top folder, from the
+    document's own folder, or from a folder named on the same line (a row "bindings/ |
+    csharp/Tovira.cs"). "README" is only ever named as a file."""
+    documents = sorted(p for p in root.rglob("*") if p.is_file() and p.suffix in (".md", ".txt"))
+    for document in documents:
+        name = document.relative_to(root).as_posix()
+        for number, line in enumerate(document.read_text(encoding="utf-8").splitlines(), 1):
+            found = [p.replace("\\", "/") for p in document_pointers(line, document.suffix == ".md")]
+            folders = [p for p in found if p.endswith("/")]
+            bases = [root, document.parent] + [base / f for f in folders for base in (root, document.parent)]
+            for pointer in found:
+                if not any((base / pointer).exists() for base in bases):
+                    problems.append(f"{name}:{number}: {pointer} is not in the package")
+            if re.search(r"README(?!\.(?:md|txt)\b)", line):
+                problems.append(f"{name}:{number}: names a README that is no file: {line.strip()}")
+    readme = root / "README.txt"
+    lines = readme.read_text(encoding="utf-8").splitlines()
+    for folder in sorted(p.name for p in root.iterdir() if p.is_dir()):
+        if not any(line.startswith(folder + "\\") for line in lines):
+            problems.append(f"README.txt does not describe the folder {folder}\\")
+    if b"\r\n" not in readme.read_bytes() or re.search(rb"(?<!\r)\n", readme.read_bytes()):
+        problems.append("README.txt does not end its lines with CR LF")
 
 
 def check_msvc_library(root, args, problems):
@@ -121,6 +165,7 @@ def main():
         z.extractall(args.work / "unpacked")
     root = args.work / "unpacked" / f"tovira-{args.version}-win32"
     check_layout(root, args, problems)
+    check_documents(root, problems)
     check_msvc_library(root, args, problems)
 
     host = args.work / "full_order_host.exe"

@@ -3,6 +3,7 @@
 // tovira.dll then does with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,6 +41,11 @@ struct Installation {
 };
 
 const std::string kCom = "[COMDEF]\nCOM=COM3\nBaudrate=9600\nDataBits=8\nStopBits=1\nParity=0\nFlowControl=2\n";
+const std::string kComLines = "DataBits=8\nStopBits=1\nParity=0\nFlowControl=2\n";
+// printer.ini with COM3 and the given Baudrate line.
+std::string IniWithBaudrate(const std::string& line) { return "[COMDEF]\nCOM=COM3\n" + line + "\n" + kComLines; }
+const std::string kNines(100000, '9');
+const std::string kNulCut = std::string("Baudrate=96") + '\0' + "00";
 
 const Installation kInstallations[] = {
     {"clean", nullptr, {}, 0, {"LoadAddress will succeed", "all 71 entries present", "Result: everything is in order."}},
@@ -106,6 +112,38 @@ const Installation kInstallations[] = {
      {"COM = \"COM3\"", "Parity = 0", "FlowControl = 2"}},
     {"expired logs, dry run", [](Scenario& s) { s.WriteFile("2001-01-01.log", "old\n"); }, {"--config", kDriverConfig}, 0,
      {"Unloaddll would delete 2001-01-01.log (older than 3 days)"}},
+    {"baud rate beyond 32 bits", [](Scenario& s) { s.WriteFile("printer.ini", IniWithBaudrate("Baudrate=" + kNines)); },
+     {"--config", kSerialConfig}, 1,
+     {"[problem] Baudrate's value \"" + std::string(64, '9') + "...\" (100000 bytes in all) does not fit a 32-bit "
+      "number: the library reads it as -1610612737 and opens the port with that"}},
+    {"baud rate cut by a NUL byte", [](Scenario& s) { s.WriteFile("printer.ini", IniWithBaudrate(kNulCut)); },
+     {"--config", kSerialConfig}, 1,
+     {"[problem] Baudrate's value holds a NUL byte: the library reads only what stands before it, \"96\", and opens "
+      "the port with 96"}},
+    {"baud rate with words after it", [](Scenario& s) { s.WriteFile("printer.ini", IniWithBaudrate("Baudrate=9600 baud")); },
+     {"--config", kSerialConfig}, 0,
+     {"[warning] Baudrate's value \"9600 baud\" is not a plain decimal number: the library reads it as 9600"}},
+    {"empty number", [](Scenario& s) { s.WriteFile("printer.ini", IniWithBaudrate("Baudrate=")); },
+     {"--config", kSerialConfig}, 1, {"[problem] Baudrate is empty: the library uses -1 and opening fails"}},
+    {"COM value of 100000 bytes",
+     [](Scenario& s) { s.WriteFile("printer.ini", "[COMDEF]\nCOM=COM3" + std::string(99996, 'x') + "\nBaudrate=9600\n" + kComLines); },
+     {"--config", kSerialConfig}, 0,
+     {"[warning] COM's value is 100000 bytes long; the library keeps its first 99 and opens the port named \"COM3xxx"}},
+    {"COM cut by a NUL byte",
+     [](Scenario& s) { s.WriteFile("printer.ini", std::string("[COMDEF]\nCOM=COM3") + '\0' + "COM4\nBaudrate=9600\n" + kComLines); },
+     {"--config", kSerialConfig}, 1,
+     {"[problem] COM's value holds a NUL byte: the library reads only what stands before it and opens the port named \"COM3\""}},
+    {"a driver name the library refuses", nullptr,
+     {"--config", std::string(100, 'D') + "|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|1|4|"}, 1,
+     {"[problem] receiptDriverName is 100 bytes long, and a receipt port name takes at most 99: InItConfig opens no "
+      "port (POS_Open is not called) and returns 0"}},
+    {"a label printer name the library cuts", nullptr,
+     {"--config", "Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|" + std::string(200, 'L') + "|3|40|30|3|1|0|1|1|1|4|"}, 0,
+     {"[warning] labelPrinterName is 200 bytes long: the label library opens the printer by its first 127 bytes"}},
+    {"a configuration file cut by a NUL byte",
+     [](Scenario& s) { s.WriteFile("config.txt", std::string("Gprinter|4|40|All") + '\0' + "|3|4|BYUSB3|1.2.3.4|P|3|40|30|3|1|1|1|1|1|4|\r\n"); },
+     {"--config-file", "../config.txt"}, 1,
+     {"[warning] the configuration holds a NUL byte after its first 17 bytes", "4 values (19 expected)"}},
 };
 
 TEST(ToviraCheck, NamesWhatIsWrongWithEachInstallation) {
@@ -135,9 +173,26 @@ TEST(ToviraCheck, SaysWhenTheLogFolderIsNotWritable) {
   const std::string folder = "/sys";
 #endif
   Scenario s;
-  s.ExpectExitCode(1);  // no libraries there either
+  s.ExpectExitCode(1);
   RunResult r = Check(s, {"--dir", folder});
-  ExpectMentions(r, {"is not writable: Log.dll cannot write its log file"}, "read-only folder");
+  ExpectMentions(r, {"[problem] " + folder + " is not writable: Log.dll cannot write its log file, so no log is written"},
+                 "read-only folder");
+}
+
+TEST(ToviraCheck, PrintsItsUsageAndVersionOnRequest) {
+  Scenario s;
+  for (const char* help : {"--help", "-h", "/?"}) {
+    SCOPED_TRACE(help);
+    RunResult english = s.RunProgram("tovira-check", {"--lang", "en", help});
+    EXPECT_EQ(english.output.rfind("usage: tovira-check [--dir FOLDER]", 0), 0u) << english.output;
+    EXPECT_NE(english.output.find("exit codes: 0 nothing wrong, 1 something wrong, 2 usage error"), std::string::npos);
+    // Every character of the English usage is ASCII: nothing to show as "?" on any code page.
+    EXPECT_EQ(std::count_if(english.output.begin(), english.output.end(), [](char c) { return (c & 0x80) != 0; }), 0);
+    RunResult chinese = s.RunProgram("tovira-check", {help});
+    EXPECT_NE(chinese.output.find("usage: tovira-check [--dir"), std::string::npos) << chinese.output;
+  }
+  RunResult version = s.RunProgram("tovira-check", {"--version"});
+  EXPECT_EQ(version.output, "tovira-check " TOVIRA_VERSION_STRING "\n");
 }
 
 TEST(ToviraCheck, RejectsUnusableArguments) {
@@ -152,6 +207,71 @@ TEST(ToviraCheck, RejectsUnusableArguments) {
     SCOPED_TRACE(args[0]);
     RunResult r = s.RunProgram("tovira-check", args);
     EXPECT_NE(r.output.find("usage"), std::string::npos) << args[0];
+  }
+}
+
+// Whether one of the lines ends with text.
+bool SomeLineEndsWith(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
+  });
+}
+
+// A library that is there but imports one that is not: the system does not load it, and the tool
+// names the log line that LoadAddress then writes, with the system's code the library logs.
+TEST(ToviraCheck, PredictsTheLogLineOfALibraryWhoseImportIsMissing) {
+  Scenario s;
+  s.PlaceBuiltFile("tests/imports-absent/POSDLL.dll", "POSDLL.dll");
+  s.ExpectExitCode(1);
+  RunResult report = Check(s, {});
+  s.ExpectExitCode(0);
+  RunResult run = s.Run({"LoadAddress"});
+  ExpectLines(run.results, {"LoadAddress = 0"});
+
+  const std::string failed = "POSDLL.dll加载失败 : ";
+  const std::vector<std::string> log = s.LogFileLines();
+  auto line = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(failed) != std::string::npos; });
+  ASSERT_NE(line, log.end()) << s.LogFileText();
+  const std::string code = line->substr(line->find(failed) + failed.size());
+  ExpectMentions(report, {"LoadAddress fails loading POSDLL.dll: nothing prints; the log shows",
+                          "(POSDLL.dll failed to load : " + code + ")"},
+                 "missing import");
+#ifdef _WIN32
+  EXPECT_EQ(code, "126");
+  ExpectMentions(report, {"POSDLL.dll: the library it needs, tovira-absent.dll, is not found"}, "missing import");
+#endif
+}
+
+// Texts longer than the library's buffers: the receipt port name it refuses and the label printer
+// name it cuts. What the tool says the library does is what the library then does.
+TEST(ToviraCheck, AgreesWithTheLibraryOnTextsTooLongForItsBuffers) {
+  {
+    const std::string name(100, 'D');
+    const std::string config = name + "|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|1|4|";
+    Scenario s;
+    s.ExpectExitCode(1);
+    RunResult report = Check(s, {"--config", config});
+    ExpectMentions(report, {"InItConfig opens no port (POS_Open is not called) and returns 0; the log shows",
+                            "(driver " + name + " failed to open)"},
+                   "driver name");
+    s.ExpectExitCode(0);
+    RunResult run = s.Run({"LoadAddress", "Initconfigini \"" + config + "\"", "InItConfig"});
+    ExpectLines(run.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 0"});
+    const std::vector<std::string> calls = run.VendorCalls();
+    EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("POS_Open(", 0) == 0; }));
+    EXPECT_TRUE(SomeLineEndsWith(s.LogFileLines(), "驱动 " + name + "打开失败")) << s.LogFileText();
+  }
+  {
+    const std::string name(200, 'L');
+    const std::string config = "Gp|4|40|All|3|4|BYUSB3|192.168.1.88|" + name + "|3|40|30|3|1|0|1|1|1|4|";
+    Scenario s;
+    RunResult report = Check(s, {"--config", config});
+    const std::string used = name.substr(0, 127);
+    ExpectMentions(report, {"opens the printer by its first 127 bytes, \"" + used + "\""}, "label printer name");
+    RunResult run = s.Run({"LoadAddress", "Initconfigini \"" + config + "\"", "TSCInit",
+                           "TSCWinPrintln 10 0 24 0 0 0 0 \"A\" \"x\" 0.0", "TSCWinPrintPage"});
+    const std::vector<std::string> calls = run.VendorCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "openport(\"" + used + "\") = 1"), calls.end());
   }
 }
 

@@ -174,6 +174,13 @@ void Scenario::UseVariant(const std::string& library, const std::string& missing
   fs::copy_file(variant, PathOf(folder_) / library);
 }
 
+void Scenario::PlaceBuiltFile(const std::string& built, const std::string& name) {
+  fs::path file = PathOf(build_) / PathOf(built);
+  ASSERT_TRUE(fs::exists(file)) << file.string();
+  fs::remove(PathOf(folder_) / PathOf(name));
+  fs::copy_file(file, PathOf(folder_) / PathOf(name));
+}
+
 void Scenario::PlaceLibraryIn(const std::string& sub) {
   fs::path target = PathOf(folder_) / PathOf(sub);
   fs::create_directories(target);

@@ -44,6 +44,9 @@ class Scenario {
   void Remove(const std::string& fileName);
   // Puts in place of library the simulated one built without the export missingEntry.
   void UseVariant(const std::string& library, const std::string& missingEntry);
+  // Puts a file the build made (its path under the build folder, "/"-separated) into the folder as
+  // name, in place of whatever was there.
+  void PlaceBuiltFile(const std::string& built, const std::string& name);
   // Moves tovira.dll into the subfolder sub/; the host then loads it from there.
   void PlaceLibraryIn(const std::string& sub);
   // Renames the host executable (UTF-8, without extension: "乗" is the host 乗.exe).

@@ -2,7 +2,10 @@
 // setting receives is what the library's own Initconfigini parsing stores, field by field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/config_string.h"
 #include "tools/check/checks.h"
@@ -84,9 +87,19 @@ std::vector<std::string> Findings(const std::string& config) {
   return codes;
 }
 
+// A complete configuration with the fields at the given positions replaced.
+std::string With(std::initializer_list<std::pair<size_t, std::string>> changes) {
+  std::vector<std::string> fields = {"Gprinter", "4",  "40", "All", "3", "4", "BYUSB3", "192.168.1.88", "Gprinter 2120TF", "3",
+                                     "40",       "30", "3",  "1",   "1", "1", "1",      "1",            "4"};
+  for (const auto& [position, value] : changes) fields[position] = value;
+  std::string config;
+  for (const std::string& field : fields) config += field + "|";
+  return config;
+}
+
 TEST(CheckConfig, NamesEachTrap) {
   struct Case {
-    const char* config;
+    std::string config;
     std::vector<std::string> codes;
   };
   const Case cases[] = {
@@ -118,8 +131,56 @@ TEST(CheckConfig, NamesEachTrap) {
       {"Gprinter|4|wide|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|1|1|1|1|4|", {"config-not-a-number"}},
       {"Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|0|40|30|3|1|1|1|1|1|4|", {"log-retention-off"}},
       {"Gprinter|4|40|All|3|4|BYUSB3|192.168.1.88|Gprinter 2120TF|-5|40|30|3|1|1|1|1|1|4|", {"log-retention-off"}},
+      // The receipt port's name, of the connection kind selected only: up to 99 bytes are taken.
+      {With({{0, std::string(99, 'D')}}), {}},
+      {With({{0, std::string(100, 'D')}}), {"receipt-port-name-too-long"}},
+      {With({{5, "2"}, {6, std::string(100, 'U')}}), {"receipt-port-name-too-long"}},
+      {With({{5, "1"}, {4, std::string(100, 'P')}}), {"receipt-port-name-too-long"}},
+      {With({{5, "3"}, {7, std::string(100, 'N')}}), {"receipt-port-name-too-long"}},
+      {With({{6, std::string(100, 'U')}}), {}},
+      // The label printer's name, where a library opens the printer by it: 127 bytes are used.
+      {With({{14, "0"}, {8, std::string(127, 'L')}}), {}},
+      {With({{14, "0"}, {8, std::string(128, 'L')}}), {"label-printer-name-cut"}},
+      {With({{8, std::string(200, 'L')}}), {"label-printer-name-cut"}},
+      {With({{18, "3"}, {17, "10.0.0.8:9100"}, {8, std::string(200, 'L')}}), {}},
+      // The TSC setup texts: 19 bytes reach tsclib.dll; bpladll.dll does not take them.
+      {With({{14, "0"}, {10, std::string(19, '4')}}), {}},
+      {With({{14, "0"}, {10, std::string(20, '4')}, {13, std::string(25, '1')}}),
+       {"label-setup-text-cut", "label-setup-text-cut"}},
+      {With({{10, std::string(20, '4')}}), {}},
+      // The network label printer's address before the colon: up to 31 bytes.
+      {With({{18, "3"}, {17, std::string(31, '1') + ":9100"}}), {}},
+      {With({{18, "3"}, {17, std::string(32, '1') + ":9100"}}), {"label-address-too-long"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Findings(c.config), c.codes) << "config: " << c.config;
+}
+
+// A host hands the library a C string: the bytes of a configuration file up to a NUL byte.
+TEST(CheckConfig, TakesTheStringUpToANulByteAsAHostPassesIt) {
+  ConfigReading cut = ReadConfig(std::string("a|1") + '\0' + "|c|d");
+  EXPECT_EQ(cut.config, "a|1");
+  EXPECT_EQ(cut.ignoredBytes, 4u);
+  EXPECT_EQ(cut.pieceCount, 2u);
+  EXPECT_EQ(Findings(std::string("a|1") + '\0' + "|c|d"),
+            (std::vector<std::string>{"config-nul", "config-short", "label-library-none", "log-retention-off"}));
+  // A terminator written with the string, or several, holds nothing a host would miss.
+  ConfigReading terminated = ReadConfig(std::string("a|b") + '\0' + '\0');
+  EXPECT_EQ(terminated.config, "a|b");
+  EXPECT_EQ(terminated.ignoredBytes, 0u);
+}
+
+// The name a label library opens the printer with is cut at a whole GBK character.
+TEST(CheckConfig, NamesTheLabelPrinterNameTheLibraryUses) {
+  std::string chinese;
+  for (int i = 0; i < 100; ++i) chinese += "标";
+  for (const auto& [name, used] : {std::pair<std::string, size_t>{chinese, 126}, {"x" + chinese, 127}}) {
+    Section section = CheckConfig(ReadConfig(With({{14, "0"}, {8, name}})));
+    auto cut = std::find_if(section.lines.begin(), section.lines.end(),
+                            [](const Line& line) { return line.code == "label-printer-name-cut"; });
+    ASSERT_NE(cut, section.lines.end());
+    EXPECT_NE(cut->text.en.find("by its first " + std::to_string(used) + " bytes"), std::string::npos) << cut->text.en;
+    EXPECT_EQ(cut->severity, Severity::Warning);
+  }
 }
 
 TEST(CheckConfig, ShowsWhereAMovedValueLands) {

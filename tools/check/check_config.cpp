@@ -1,14 +1,20 @@
 // The configuration string as Initconfigini takes it: the library's own splitting and storing
 // decide what each setting receives; this file only explains the outcome.
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/decimal.h"
 #include "config/config_string.h"
+#include "label/bpla_page.h"
+#include "label/label_text.h"
+#include "label/tsc_page.h"
 #include "platform/gbk.h"
+#include "receipt/receipt_port.h"
 #include "tools/check/checks.h"
 #include "tools/check/system.h"
+#include "tools/check/utf8.h"
 
 namespace tovira::check {
 namespace {
@@ -68,6 +74,88 @@ std::string ValueText(const PrinterSettings& s, size_t i) {
   return field.text != nullptr ? Quoted(s.*field.text) : std::to_string(s.*field.integer);
 }
 
+// The name of the setting a member of the record holds.
+const char* SettingName(std::string PrinterSettings::*member) {
+  for (const SettingField& field : kSettingFields) {
+    if (field.text == member) return field.name;
+  }
+  return "?";
+}
+
+// What the label library receives of a text setting: its first N - 1 bytes, cut at a whole
+// character, the library's own copy into its buffer of N bytes.
+template <size_t N>
+std::string LabelBufferText(const std::string& setting) {
+  char buffer[N];
+  CopyGbkText(buffer, setting);
+  return std::string(buffer);
+}
+
+// English for the receipt opening's failure message of each connection kind that a setting names.
+const char* FailedOpeningMeaning(PortType type) {
+  switch (type) {
+    case PortType::Parallel: return "parallel port %s failed to open";
+    case PortType::Usb: return "USB %s failed to open";
+    case PortType::Network: return "network %s failed to open";
+    case PortType::Driver: return "driver %s failed to open";
+    case PortType::Serial: break;
+  }
+  return "serial port %s failed to open";
+}
+
+// The format's one "%s" replaced by the argument, as the log writes it.
+std::string WithArgument(std::string_view format, const std::string& argument) {
+  const size_t at = format.find("%s");
+  if (at == std::string_view::npos) return std::string(format);
+  return std::string(format.substr(0, at)) + argument + std::string(format.substr(at + 2));
+}
+
+// Texts that the library takes into buffers of fixed size: the receipt port's name, which is
+// refused when too long, and the label printer's name and setup texts, which are cut.
+void CheckTextLengths(Section& section, const PrinterSettings& s) {
+  const ConnectionKind* kind = FindConnectionKind(s.portType);
+  if (kind != nullptr && kind->nameSetting != nullptr && !FitsReceiptPortName(s.*kind->nameSetting)) {
+    const std::string& name = s.*kind->nameSetting;
+    const std::string shown = GbkToUtf8(name);
+    const std::string logged = GbkToUtf8(WithArgument(kind->failedFormat, name));
+    Text logLine = LogQuote(logged, WithArgument(FailedOpeningMeaning(kind->type), shown));
+    section.Add(Severity::Problem, "receipt-port-name-too-long",
+                SayEach(u8"{} 有 {} 字节，端口名最多 {} 字节：InItConfig 不会打开端口（不调用 POS_Open），返回 0；日志显示 {}",
+                        u8"{} is {} bytes long, and a receipt port name takes at most {}: InItConfig opens no port (POS_Open is not called) and returns 0; the log shows {}",
+                        {Same(SettingName(kind->nameSetting)),
+                         Same(std::to_string(name.size())),
+                         Same(std::to_string(kReceiptPortNameMaxBytes)),
+                         logLine}));
+  }
+
+  // The label printer is opened by its name through tsclib.dll, and through bpladll.dll over a
+  // printer driver.
+  const bool openedByName = s.labelBackend == "0" || (s.labelBackend == "1" && s.labelPortType == "4");
+  if (openedByName && s.labelPrinterName.size() >= kLabelPrinterNameBytes) {
+    const std::string used = LabelBufferText<kLabelPrinterNameBytes>(s.labelPrinterName);
+    section.Add(Severity::Warning, "label-printer-name-cut",
+                SayEach(u8"labelPrinterName 有 {} 字节：标签库只用前 {} 字节 {} 去打开打印机，只有名字正好如此的打印机才能打开",
+                        u8"labelPrinterName is {} bytes long: the label library opens the printer by its first {} bytes, {}, and only a printer of exactly that name opens",
+                        {Same(std::to_string(s.labelPrinterName.size())),
+                         Same(std::to_string(used.size())), QuotedValue(used)}));
+  }
+  if (s.labelBackend == "0") {
+    for (std::string PrinterSettings::*member :
+         {&PrinterSettings::labelWidth, &PrinterSettings::labelHeight, &PrinterSettings::labelSpeed,
+          &PrinterSettings::labelDensity}) {
+      const std::string& text = s.*member;
+      if (text.size() < kTscSetupTextBytes) continue;
+      const std::string used = LabelBufferText<kTscSetupTextBytes>(text);
+      section.Add(Severity::Warning, "label-setup-text-cut",
+                  SayEach(u8"{} 有 {} 字节：tsclib.dll 只收到前 {} 字节 {}",
+                          u8"{} is {} bytes long: tsclib.dll receives only its first {}, {}",
+                          {Same(SettingName(member)),
+                           Same(std::to_string(text.size())),
+                           Same(std::to_string(used.size())), QuotedValue(used)}));
+    }
+  }
+}
+
 void CheckSelectors(Section& section, const PrinterSettings& s) {
   if (s.portType < 0 || s.portType > 4) {
     section.Add(Severity::Problem, "receipt-connection-none",
@@ -88,18 +176,18 @@ void CheckSelectors(Section& section, const PrinterSettings& s) {
                       u8"labelPortType {} is neither \"4\" nor \"3\": the BPLA label printer cannot be opened",
                       {Quoted(s.labelPortType)}));
     } else if (s.labelPortType == "3") {
-      size_t colon = platform::FindGbkCharOf(s.labelNetAddress, ":");
-      if (colon == std::string::npos) {
+      const NetAddressParts parts = SplitNetAddress(s.labelNetAddress);
+      if (!parts.found) {
         section.Add(Severity::Problem, "label-address-no-port",
                     Say(u8"labelNetAddress {} 没有端口（应写成 地址:端口）：网络标签打印机无法打开",
                         u8"labelNetAddress {} has no port (write address:port): the network label printer cannot be opened",
                         {Quoted(s.labelNetAddress)}));
-      } else if (colon >= 32) {
+      } else if (parts.address.size() >= kBplaNetAddressBytes) {
         section.Add(Severity::Problem, "label-address-too-long",
-                    Say(u8"labelNetAddress 的地址部分有 {} 字节，最多 31：网络标签打印机无法打开",
-                        u8"the address part of labelNetAddress is {} bytes long, at most 31 fit: the network label printer cannot be opened",
-                        {std::to_string(colon)}));
-      } else if (ReadLeadingInt32(s.labelNetAddress.substr(colon + 1)) == 0) {
+                    Say(u8"labelNetAddress 的地址部分有 {} 字节，最多 {}：网络标签打印机无法打开",
+                        u8"the address part of labelNetAddress is {} bytes long, at most {} fit: the network label printer cannot be opened",
+                        {std::to_string(parts.address.size()), std::to_string(kBplaNetAddressBytes - 1)}));
+      } else if (ReadLeadingInt32(parts.portText) == 0) {
         section.Add(Severity::Warning, "label-port-zero",
                     Say(u8"labelNetAddress {} 的端口读作 0", u8"the port of labelNetAddress {} reads as 0",
                         {Quoted(s.labelNetAddress)}));
@@ -115,10 +203,34 @@ void CheckSelectors(Section& section, const PrinterSettings& s) {
 
 }  // namespace
 
-ConfigReading ReadConfig(const std::string& config) {
+Text QuotedValue(std::string_view gbk) {
+  constexpr size_t kShownWhole = 128, kShownPart = 64;
+  const bool whole = gbk.size() <= kShownWhole;
+  std::string shown;
+  for (char c : GbkToUtf8(whole ? gbk : gbk.substr(0, platform::GbkPrefixLength(gbk, kShownPart)))) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  shown = "\"" + shown + (whole ? "\"" : "...\"");
+  if (whole) return {shown, shown};
+  const std::string length = std::to_string(gbk.size());
+  return {shown + Utf8Text(u8"（共 ") + length + Utf8Text(u8" 字节）"), shown + " (" + length + " bytes in all)"};
+}
+
+ConfigReading ReadConfig(const std::string& bytes) {
   ConfigReading reading;
-  reading.config = config;
-  ConfigOutcome outcome = ApplyConfigPieces(SplitText(config, "|"), reading.settings);
+  const size_t nul = bytes.find('\0');
+  reading.config = bytes.substr(0, nul);
+  if (nul != std::string::npos && bytes.find_first_not_of('\0', nul) != std::string::npos) {
+    reading.ignoredBytes = bytes.size() - nul - 1;
+  }
+  ConfigOutcome outcome = ApplyConfigPieces(SplitText(reading.config, "|"), reading.settings);
   reading.pieceCount = outcome.pieceCount;
   reading.reset = outcome.reset;
   return reading;
@@ -128,6 +240,12 @@ Section CheckConfig(const ConfigReading& reading) {
   Section section{"configuration", Say(u8"配置字符串（Initconfigini）", u8"Configuration string (Initconfigini)")};
   const std::string count = std::to_string(reading.pieceCount);
   section.Add(Severity::Note, "config-text", Say(u8"字符串：{}", u8"string: {}", {Quoted(reading.config)}));
+  if (reading.ignoredBytes > 0) {
+    section.Add(Severity::Warning, "config-nul",
+                Say(u8"配置在第 {} 个字节后有一个 NUL 字节：主程序传给 Initconfigini 的字符串到此为止，后面的 {} 个字节库永远看不到；下面按 NUL 之前的内容检查",
+                    u8"the configuration holds a NUL byte after its first {} bytes: the string a host hands to Initconfigini ends there, and the library never sees the {} bytes after it; what follows checks the part before the NUL",
+                    {std::to_string(reading.config.size()), std::to_string(reading.ignoredBytes)}));
+  }
   section.Add(Severity::Note, "config-count",
               Say(u8"{} 个值（应为 19 个）", u8"{} values (19 expected)", {count}));
 
@@ -210,6 +328,7 @@ Section CheckConfig(const ConfigReading& reading) {
     }
   }
   CheckSelectors(section, reading.settings);
+  CheckTextLengths(section, reading.settings);
 
   section.data.Set("text", GbkToUtf8(reading.config));
   section.data.Set("pieces", reading.pieceCount);

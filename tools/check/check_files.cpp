@@ -1,13 +1,14 @@
 // The files beside the host: printer.ini for the serial receipt connection, and the log folder
 // with the daily files the retention at Unloaddll deletes. Paths and rules are the library's own.
 #include <algorithm>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/serial_settings.h"
 #include "logging/retention.h"
 #include "platform/platform.h"
+#include "platform/profile_reader.h"
 #include "tools/check/checks.h"
 #include "tools/check/system.h"
 
@@ -18,6 +19,50 @@ namespace fs = std::filesystem;
 
 constexpr const char kSection[] = "COMDEF";
 constexpr const char kAbsent[] = "\x01tovira-check: absent\x01";
+
+// One key of printer.ini: whether it is there, the whole text the profile functions deliver for
+// it (up to a NUL byte in it), and whether the value as written holds a NUL byte, which cuts it.
+struct IniValue {
+  bool found = false;
+  std::string text;
+  bool nulInValue = false;
+};
+
+IniValue ReadIniValue(const char* key, const char* iniPath) {
+  IniValue value;
+  // Read with room to spare until the result no longer fills the buffer: the value's whole length.
+  constexpr size_t kMostRead = size_t{1} << 26;
+  for (size_t size = 256;; size *= 2) {
+    std::string buffer(size, '\0');
+    const size_t n = platform::ProfileString(kSection, key, kAbsent, buffer.data(), size, iniPath);
+    buffer.resize(n);
+    if (n + 1 < size || size >= kMostRead) {
+      value.found = buffer != kAbsent;
+      if (value.found) value.text = buffer;
+      break;
+    }
+  }
+  if (std::optional<std::string> written = platform::ProfileValueAsWritten(kSection, key, iniPath)) {
+    value.nulInValue = written->find('\0') != std::string::npos;
+  }
+  return value;
+}
+
+// How the text of a number key reads: a plain decimal integer (an optional sign and digits), one
+// beyond the 32-bit range (the library's reading wraps around), or anything else.
+enum class NumberForm { Plain, OutOfRange, NotPlain };
+
+NumberForm ReadNumberForm(const std::string& text, int32_t value) {
+  size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (i == text.size() || text.find_first_not_of("0123456789", i) != std::string::npos) return NumberForm::NotPlain;
+  const bool negative = text[0] == '-';
+  i = std::min(text.find_first_not_of('0', i), text.size());
+  const std::string digits = text.substr(i);
+  // The magnitude of value as decimal digits (INT32_MIN's too).
+  const int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+  const bool same = digits.empty() ? value == 0 : digits == std::to_string(magnitude) && (value < 0) == negative;
+  return same ? NumberForm::Plain : NumberForm::OutOfRange;
+}
 
 // The daily log file name of a local date: YYYY-MM-DD.log.
 std::string LogName(const std::tm& day) {
@@ -54,44 +99,68 @@ Section CheckSerialSettings(const fs::path& folder) {
   section.Add(Severity::Ok, "ini-found", Say(u8"库会读取 {}", u8"the library reads {}", {shown}));
 
   Json& keys = section.data.Set("keys", Json::Array());
-  char port[kSerialPortNameMaxBytes + 1] = {};
-  size_t n = platform::ProfileString(kSection, "COM", kAbsent, port, sizeof port, iniPath);
-  const bool comFound = std::strcmp(port, kAbsent) != 0;
-  Json& com = keys.Add(Json::Object());
-  com.Set("key", "COM");
-  com.Set("found", comFound);
-  if (!comFound || n == 0) {
+  const IniValue com = ReadIniValue("COM", iniPath);
+  Json& comData = keys.Add(Json::Object());
+  comData.Set("key", "COM");
+  comData.Set("found", com.found);
+  if (!com.found || com.text.empty()) {
     section.Add(Severity::Problem, "ini-key-missing",
-                comFound ? Say(u8"COM 为空：端口名为空，打开会失败", u8"COM is empty: the port name is empty and opening fails")
-                         : Say(u8"缺少 COM：端口名为空，打开会失败", u8"COM is missing: the port name is empty and opening fails"));
-    com.Set("value", "");
+                com.found ? Say(u8"COM 为空：端口名为空，打开会失败", u8"COM is empty: the port name is empty and opening fails")
+                          : Say(u8"缺少 COM：端口名为空，打开会失败", u8"COM is missing: the port name is empty and opening fails"));
+    comData.Set("value", "");
   } else {
-    std::string full(1024, '\0');
-    size_t whole = platform::ProfileString(kSection, "COM", "", full.data(), full.size(), iniPath);
-    section.Add(Severity::Ok, "ini-key", Say(u8"COM = \"{}\"", u8"COM = \"{}\"", {GbkToUtf8(port)}));
-    if (whole > kSerialPortNameMaxBytes) {
+    // The port name exactly as the library reads it.
+    char port[kSerialPortNameMaxBytes + 1] = {};
+    platform::ProfileString(kSection, "COM", "", port, sizeof port, iniPath);
+    const Text name = QuotedValue(port);
+    const std::string whole = std::to_string(com.text.size());
+    if (com.nulInValue) {
+      section.Add(Severity::Problem, "ini-value-nul",
+                  SayEach(u8"COM 的值里有 NUL 字节：库只读到它前面的部分，用端口名 {} 去打开",
+                          u8"COM's value holds a NUL byte: the library reads only what stands before it and opens the port named {}",
+                          {name}));
+    } else if (com.text.size() > kSerialPortNameMaxBytes) {
       section.Add(Severity::Warning, "ini-com-cut",
-                  Say(u8"COM 的值有 {} 字节，库只取前 {} 字节", u8"COM's value is {} bytes long; the library keeps its first {}",
-                      {std::to_string(whole), std::to_string(kSerialPortNameMaxBytes)}));
+                  SayEach(u8"COM 的值有 {} 字节，库只取前 {} 字节，用端口名 {} 去打开",
+                          u8"COM's value is {} bytes long; the library keeps its first {} and opens the port named {}",
+                          {Same(whole), Same(std::to_string(kSerialPortNameMaxBytes)), name}));
+    } else {
+      section.Add(Severity::Ok, "ini-key", SayEach(u8"COM = {}", u8"COM = {}", {name}));
     }
-    com.Set("value", GbkToUtf8(port));
+    comData.Set("value", GbkToUtf8(port));
+    comData.Set("length", com.text.size());
   }
 
   static const char* const kNumbers[] = {"Baudrate", "DataBits", "StopBits", "Parity", "FlowControl"};
   for (const char* key : kNumbers) {
-    char text[64] = {};
-    platform::ProfileString(kSection, key, kAbsent, text, sizeof text, iniPath);
-    const bool found = std::strcmp(text, kAbsent) != 0;
+    const IniValue text = ReadIniValue(key, iniPath);
     const int32_t value = platform::ProfileInt(kSection, key, -1, iniPath);
+    const std::string number = std::to_string(value);
     Json& item = keys.Add(Json::Object());
     item.Set("key", key);
-    item.Set("found", found);
+    item.Set("found", text.found);
     item.Set("value", static_cast<int64_t>(value));
-    if (!found) {
+    if (!text.found || text.text.empty()) {
       section.Add(Severity::Problem, "ini-key-missing",
-                  Say(u8"缺少 {}：库会用 -1，打开会失败", u8"{} is missing: the library uses -1 and opening fails", {key}));
+                  text.found ? Say(u8"{} 为空：库会用 -1，打开会失败", u8"{} is empty: the library uses -1 and opening fails", {key})
+                             : Say(u8"缺少 {}：库会用 -1，打开会失败", u8"{} is missing: the library uses -1 and opening fails", {key}));
+    } else if (text.nulInValue) {
+      section.Add(Severity::Problem, "ini-value-nul",
+                  SayEach(u8"{} 的值里有 NUL 字节：库只读到它前面的 {}，用 {} 去打开端口",
+                          u8"{}'s value holds a NUL byte: the library reads only what stands before it, {}, and opens the port with {}",
+                          {Same(key), QuotedValue(text.text), Same(number)}));
+    } else if (NumberForm form = ReadNumberForm(text.text, value); form == NumberForm::OutOfRange) {
+      section.Add(Severity::Problem, "ini-number-out-of-range",
+                  SayEach(u8"{} 的值 {} 超出 32 位整数的范围：库把它读成 {}，用这个数去打开端口",
+                          u8"{}'s value {} does not fit a 32-bit number: the library reads it as {} and opens the port with that",
+                          {Same(key), QuotedValue(text.text), Same(number)}));
+    } else if (form == NumberForm::NotPlain) {
+      section.Add(Severity::Warning, "ini-not-a-number",
+                  SayEach(u8"{} 的值 {} 不是普通的十进制整数：库把它读成 {}",
+                          u8"{}'s value {} is not a plain decimal number: the library reads it as {}",
+                          {Same(key), QuotedValue(text.text), Same(number)}));
     } else {
-      section.Add(Severity::Ok, "ini-key", Say(u8"{} = {}", u8"{} = {}", {key, std::to_string(value)}));
+      section.Add(Severity::Ok, "ini-key", Say(u8"{} = {}", u8"{} = {}", {key, number}));
     }
   }
   return section;
@@ -106,9 +175,10 @@ Section CheckLogs(const fs::path& folder, std::optional<int32_t> keepDays) {
   if (writable) {
     section.Add(Severity::Ok, "log-folder-writable", Say(u8"{} 可写", u8"{} is writable", {shown}));
   } else {
-    section.Add(Severity::Warning, "log-folder-read-only",
-                Say(u8"{} 不可写：Log.dll 写不了日志文件，出错时将没有任何记录",
-                    u8"{} is not writable: Log.dll cannot write its log file, so failures leave no trace", {shown}));
+    section.Add(Severity::Problem, "log-folder-read-only",
+                Say(u8"{} 不可写：Log.dll 写不了日志文件，不会有任何日志，出错时将没有任何记录",
+                    u8"{} is not writable: Log.dll cannot write its log file, so no log is written and failures leave no trace",
+                    {shown}));
   }
 
   const int64_t now = platform::CurrentTime();
@@ -121,8 +191,9 @@ Section CheckLogs(const fs::path& folder, std::optional<int32_t> keepDays) {
     section.data.Set("today", name);
     section.data.Set("todayExists", exists);
     if (exists && !fs::is_regular_file(path, ignored)) {
-      section.Add(Severity::Warning, "log-today-not-a-file",
-                  Say(u8"今天的日志 {} 不是普通文件，无法写入", u8"today's log {} is not a plain file and cannot be written", {name}));
+      section.Add(Severity::Problem, "log-today-not-a-file",
+                  Say(u8"今天的日志 {} 不是普通文件，无法写入：今天不会有任何日志",
+                      u8"today's log {} is not a plain file and cannot be written: no log is written today", {name}));
     } else {
       section.Add(Severity::Note, "log-today",
                   exists ? Say(u8"今天的日志：{}（{} 字节）", u8"today's log: {} ({} bytes)",

@@ -7,11 +7,15 @@
 #include "tools/check/checks.h"
 #include "tools/check/exports.h"
 #include "tools/check/system.h"
+#include "tools/check/utf8.h"
 
 namespace tovira::check {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The system's code for a library that is not there, or that imports one that is not there.
+constexpr uint32_t kModuleNotFound = 126;
 
 struct LibraryFacts {
   bool found = false;
@@ -28,7 +32,7 @@ LibraryFacts Inspect(const fs::path& path, const char* const (&entries)[N]) {
   std::error_code ignored;
   facts.found = fs::is_regular_file(path, ignored);
   if (!facts.found) {
-    facts.error = 126;
+    facts.error = kModuleNotFound;
     return facts;
   }
   InspectedLibrary library = InspectLibrary(path);
@@ -145,20 +149,29 @@ Section CheckLibraries(const fs::path& folder) {
   Describe(section, "tsclib.dll", tsc, std::size(kTscEntryNames), Severity::Problem);
   Describe(section, "POSDLL.dll", receipt, std::size(kReceiptEntryNames), Severity::Problem);
 
-  // Where LoadAddress stops, in the order of its steps, and what the log then shows.
+  // Where LoadAddress stops, in the order of its steps, and what the log then shows. A library
+  // that is there but imports one that is not fails to load with "module not found", as a missing
+  // one does.
   auto loads = [](const LibraryFacts& f) { return f.loaded && f.missingDependencies.empty(); };
-  auto code = [](const LibraryFacts& f) { return std::to_string(f.found ? f.error : 126u); };
+  auto code = [](const LibraryFacts& f) {
+    return std::to_string(f.loaded && !f.missingDependencies.empty() ? kModuleNotFound : f.error);
+  };
+  auto failedToLoad = [](const std::string& logged, const std::string& library, const std::string& number) {
+    return LogQuote(logged + " : " + number, library + " failed to load : " + number);
+  };
   Text stop;
   bool stops = true;
   if (!loads(bpla)) {
-    stop = Say(u8"LoadAddress 在加载 bpladll.dll 时失败，什么都打印不了，小票也不行。日志里没有任何记录（此时 Log.dll 还没加载；库内部的消息写作 \"BPAL.dll加载失败\"）",
-               u8"LoadAddress fails loading bpladll.dll: nothing prints, receipts included. Nothing reaches the log (Log.dll is not loaded yet; the library's own message would read \"BPAL.dll加载失败\")");
+    stop = SayEach(u8"LoadAddress 在加载 bpladll.dll 时失败，什么都打印不了，小票也不行。日志里没有任何记录（此时 Log.dll 还没加载；库内部的消息写作 {}）",
+                   u8"LoadAddress fails loading bpladll.dll: nothing prints, receipts included. Nothing reaches the log (Log.dll is not loaded yet; the library's own message would read {})",
+                   {LogQuote(Utf8Text(u8"BPAL.dll加载失败"), "BPAL.dll failed to load")});
   } else if (!loads(log)) {
     stop = Say(u8"LoadAddress 在加载 Log.dll 时失败，什么都打印不了，小票也不行，而且没有任何日志",
                u8"LoadAddress fails loading Log.dll: nothing prints, receipts included, and nothing is logged at all");
   } else if (!loads(tsc)) {
-    stop = Say(u8"LoadAddress 在加载 tsclib.dll 时失败，什么都打印不了；日志显示 \"TSC.dll加载失败 : {}\"",
-               u8"LoadAddress fails loading tsclib.dll: nothing prints; the log shows \"TSC.dll加载失败 : {}\"", {code(tsc)});
+    stop = SayEach(u8"LoadAddress 在加载 tsclib.dll 时失败，什么都打印不了；日志显示 {}",
+                   u8"LoadAddress fails loading tsclib.dll: nothing prints; the log shows {}",
+                   {failedToLoad(Utf8Text(u8"TSC.dll加载失败"), "TSC.dll", code(tsc))});
   } else if (!bpla.missingEntries.empty()) {
     stop = Say(u8"LoadAddress 在 bpladll.dll 的入口 {} 处失败，什么都打印不了；日志里没有记录",
                u8"LoadAddress fails at bpladll.dll's entry {}: nothing prints; nothing is logged", {bpla.missingEntries[0]});
@@ -166,16 +179,16 @@ Section CheckLibraries(const fs::path& folder) {
     stop = Say(u8"LoadAddress 在 tsclib.dll 的入口 {} 处失败，什么都打印不了；日志里没有记录",
                u8"LoadAddress fails at tsclib.dll's entry {}: nothing prints; nothing is logged", {tsc.missingEntries[0]});
   } else if (!loads(receipt)) {
-    stop = Say(u8"LoadAddress 在加载 POSDLL.dll 时失败，什么都打印不了；日志显示 \"POSDLL.dll加载失败 : {}\"",
-               u8"LoadAddress fails loading POSDLL.dll: nothing prints; the log shows \"POSDLL.dll加载失败 : {}\"",
-               {code(receipt)});
+    stop = SayEach(u8"LoadAddress 在加载 POSDLL.dll 时失败，什么都打印不了；日志显示 {}",
+                   u8"LoadAddress fails loading POSDLL.dll: nothing prints; the log shows {}",
+                   {failedToLoad(Utf8Text(u8"POSDLL.dll加载失败"), "POSDLL.dll", code(receipt))});
   } else if (!receipt.missingEntries.empty()) {
     // POS_SetHandle is reported under POS_ReadFile's message.
-    std::string entry = receipt.missingEntries[0];
-    std::string logged = entry == "POS_SetHandle" ? "POS_ReadFile" : entry;
-    stop = Say(u8"LoadAddress 在 POSDLL.dll 的入口 {} 处失败，什么都打印不了；日志显示 \"VC_{}加载失败\"",
-               u8"LoadAddress fails at POSDLL.dll's entry {}: nothing prints; the log shows \"VC_{}加载失败\"",
-               {entry, logged});
+    const std::string entry = receipt.missingEntries[0];
+    const std::string logged = "VC_" + (entry == "POS_SetHandle" ? std::string("POS_ReadFile") : entry);
+    stop = SayEach(u8"LoadAddress 在 POSDLL.dll 的入口 {} 处失败，什么都打印不了；日志显示 {}",
+                   u8"LoadAddress fails at POSDLL.dll's entry {}: nothing prints; the log shows {}",
+                   {Same(entry), LogQuote(logged + Utf8Text(u8"加载失败"), logged + " failed to load")});
   } else {
     stops = false;
   }
@@ -183,7 +196,8 @@ Section CheckLibraries(const fs::path& folder) {
     section.Add(Severity::Problem, "load-fails", stop);
   } else {
     section.Add(Severity::Ok, "load-succeeds",
-                Say(u8"LoadAddress 会成功（日志显示 \"pos加载成功\"）", u8"LoadAddress will succeed (the log shows \"pos加载成功\")"));
+                SayEach(u8"LoadAddress 会成功（日志显示 {}）", u8"LoadAddress will succeed (the log shows {})",
+                        {LogQuote(Utf8Text(u8"pos加载成功"), "pos loaded")}));
   }
 
   Json& list = section.data.Set("list", Json::Array());

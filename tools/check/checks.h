@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/printer_settings.h"
 #include "tools/check/report.h"
@@ -19,14 +20,16 @@ Section CheckTovira(const std::filesystem::path& folder);
 Section CheckLibraries(const std::filesystem::path& folder);
 
 // What one configuration string does on a first Initconfigini, computed by the library's own
-// splitting and storing.
+// splitting and storing. The string is what a host passes: the given bytes up to the first NUL
+// byte, if any (a C string ends there).
 struct ConfigReading {
   std::string config;  // GBK, as the host passes it
+  size_t ignoredBytes = 0;  // bytes after a NUL that are not all NUL themselves: a host never passes them
   PrinterSettings settings;
   size_t pieceCount = 0;
   bool reset = false;
 };
-ConfigReading ReadConfig(const std::string& config);
+ConfigReading ReadConfig(const std::string& bytes);
 
 // The nineteen settings with the value each receives, and the traps the string falls into.
 Section CheckConfig(const ConfigReading& reading);
@@ -44,5 +47,9 @@ Section RunPrintTest(const std::filesystem::path& folder, const std::string& con
 
 // What a system error code of a library load means, in both languages.
 Text LoadErrorMeaning(uint32_t error);
+
+// A GBK value for the report, quoted, its control bytes written \xHH; a long one is shown by its
+// beginning and its length.
+Text QuotedValue(std::string_view gbk);
 
 }  // namespace tovira::check

@@ -9,6 +9,7 @@
 #include "tools/check/checks.h"
 #include "tools/check/exports.h"
 #include "tools/check/system.h"
+#include "tools/check/utf8.h"
 
 namespace tovira::check {
 namespace {
@@ -40,6 +41,23 @@ void Result(Section& section, Json& calls, const char* call, int value, bool suc
   item.Set("call", call);
   item.Set("result", value);
   item.Set("success", success);
+}
+
+// A line the library wrote to standard output: its Chinese lines as they appear, in the English
+// report with their meaning after them.
+Text OutputLine(const std::string& utf8) {
+  static const struct {
+    const char8_t* prefix;
+    const char* meaning;
+  } kChineseLines[] = {
+      {u8"驱动名称 : ", "label printer name: "},
+      {u8"配置文件路径： ", "path of printer.ini: "},
+  };
+  for (const auto& line : kChineseLines) {
+    const std::string prefix = Utf8Text(line.prefix);
+    if (utf8.rfind(prefix, 0) == 0) return LogQuote(utf8, line.meaning + utf8.substr(prefix.size()));
+  }
+  return Same(utf8);
 }
 
 }  // namespace
@@ -115,7 +133,7 @@ Section RunPrintTest(const fs::path& folder, const std::string& config) {
     std::string text = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
     while (!text.empty() && text.back() == '\r') text.pop_back();
     const std::string utf8 = GbkToUtf8(text);
-    section.Add(Severity::Note, "print-test-output", Say(u8"库的输出：{}", u8"library output: {}", {utf8}));
+    section.Add(Severity::Note, "print-test-output", SayEach(u8"库的输出：{}", u8"library output: {}", {OutputLine(utf8)}));
     lines.Add(utf8);
     if (end == std::string::npos) break;
     start = end + 1;

@@ -1,13 +1,15 @@
 #include "tools/check/report.h"
 
 #include <cstdio>
+#include <vector>
+
+#include "tools/check/utf8.h"
 
 namespace tovira::check {
 namespace {
 
-std::string FromU8(const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); }
-
-std::string Fill(const std::string& pattern, std::initializer_list<std::string> args) {
+template <typename Args>
+std::string Fill(const std::string& pattern, const Args& args) {
   std::string out;
   auto next = args.begin();
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -53,10 +55,6 @@ const char* SeverityName(Severity severity) {
   return "ok";
 }
 
-const std::string& In(const Text& text, Language language) {
-  return language == Language::Chinese ? text.zh : text.en;
-}
-
 struct Tally {
   int problems = 0;
   int warnings = 0;
@@ -75,8 +73,26 @@ Tally Count(const Report& report) {
 
 }  // namespace
 
+const std::string& In(const Text& text, Language language) {
+  return language == Language::Chinese ? text.zh : text.en;
+}
+
 Text Say(const char8_t* zh, const char8_t* en, std::initializer_list<std::string> args) {
-  return {Fill(FromU8(zh), args), Fill(FromU8(en), args)};
+  return {Fill(Utf8Text(zh), args), Fill(Utf8Text(en), args)};
+}
+
+Text SayEach(const char8_t* zh, const char8_t* en, std::initializer_list<Text> args) {
+  std::vector<std::string> zhArgs, enArgs;
+  for (const Text& arg : args) {
+    zhArgs.push_back(arg.zh);
+    enArgs.push_back(arg.en);
+  }
+  return {Fill(Utf8Text(zh), zhArgs), Fill(Utf8Text(en), enArgs)};
+}
+
+Text LogQuote(const std::string& logged, const std::string& meaning) {
+  const std::string quoted = "\"" + logged + "\"";
+  return {quoted, quoted + " (" + meaning + ")"};
 }
 
 Json Json::Texts(const std::vector<std::string>& texts) {
@@ -145,7 +161,7 @@ int Report::ExitCode(bool strict) const {
 
 std::string RenderText(const Report& report, Language language, bool strict) {
   const bool zh = language == Language::Chinese;
-  std::string out = zh ? FromU8(u8"tovira-check 安装检查：") : std::string("tovira-check installation check: ");
+  std::string out = zh ? Utf8Text(u8"tovira-check 安装检查：") : std::string("tovira-check installation check: ");
   out += report.folder + "\n";
   for (const Section& section : report.sections) {
     out += "\n== " + In(section.title, language) + "\n";
@@ -157,7 +173,7 @@ std::string RenderText(const Report& report, Language language, bool strict) {
         case Severity::Warning: mark = zh ? u8"[警告] " : u8"[warning] "; break;
         case Severity::Problem: mark = zh ? u8"[错误] " : u8"[problem] "; break;
       }
-      out += "  " + FromU8(mark) + In(line.text, language) + "\n";
+      out += "  " + Utf8Text(mark) + In(line.text, language) + "\n";
     }
   }
   Tally tally = Count(report);

@@ -55,9 +55,22 @@ struct Text {
   std::string en;
 };
 
+// The text in one language.
+const std::string& In(const Text& text, Language language);
+
+// A text that reads the same in both languages: a name, a number.
+inline Text Same(std::string text) { return {text, text}; }
+
 // A message from two patterns in which each "{}" takes the next argument, inserted as it is (the
 // arguments are never read as patterns).
 Text Say(const char8_t* zh, const char8_t* en, std::initializer_list<std::string> args = {});
+// The same with arguments that differ between the languages: the Chinese pattern takes the zh form
+// of each, the English pattern its en form.
+Text SayEach(const char8_t* zh, const char8_t* en, std::initializer_list<Text> args);
+
+// A text of the library's log (UTF-8), quoted as it appears in the log: the English report gives
+// its meaning after it, so a reader who has no Chinese knows what to look for and what it says.
+Text LogQuote(const std::string& logged, const std::string& meaning);
 
 struct Line {
   Severity severity;

@@ -24,8 +24,10 @@ std::string GbkToUtf8(std::string_view gbk);
 // becomes "?". Bytes that are not UTF-8 are taken as GBK already and kept.
 std::string Utf8ToGbk(std::string_view utf8);
 
-// Writes UTF-8 text to standard output: as it is when utf8 is set (JSON) or on a system whose
-// terminals read UTF-8; otherwise in the console's code page (GBK under code page 936).
+// Writes UTF-8 text to standard output. On Windows a console is given the characters themselves
+// (WriteConsoleW), so they show whatever its code page; output sent elsewhere is UTF-8 when utf8 is
+// set (JSON), otherwise in the console's code page (GBK under code page 936), or UTF-8 when that
+// code page lacks one of the characters. On a system whose terminals read UTF-8, it is UTF-8.
 void WriteOutput(std::string_view text, bool utf8);
 
 // A path from UTF-8 and back; the narrow form that the platform layer's functions take, and back.

@@ -1,11 +1,12 @@
-// tovira-check's system services on Windows: the wide command line, code page conversions, the
-// console's code page, libraries mapped without running their code, version resources.
+// tovira-check's system services on Windows: the wide command line, code page conversions, output
+// to the console in its characters, libraries mapped without running their code, version resources.
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -69,11 +70,38 @@ std::string Utf8ToGbk(std::string_view utf8) {
 }
 
 void WriteOutput(std::string_view text, bool utf8) {
+  std::fflush(stdout);
+  const std::wstring wide = WideFrom(CP_UTF8, text);
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out != INVALID_HANDLE_VALUE && out != nullptr && ::GetConsoleMode(out, &mode)) {
+    // A console shows every character whatever its code page: write it the characters themselves,
+    // in pieces the console takes whole, never splitting a surrogate pair.
+    constexpr size_t kPiece = 8192;
+    for (size_t start = 0; start < wide.size();) {
+      size_t count = std::min(kPiece, wide.size() - start);
+      if (start + count < wide.size() && IS_HIGH_SURROGATE(wide[start + count - 1])) --count;
+      DWORD written = 0;
+      if (!::WriteConsoleW(out, wide.data() + start, static_cast<DWORD>(count), &written, nullptr) || written == 0) {
+        break;
+      }
+      start += written;
+    }
+    return;
+  }
+  // Redirected: JSON is UTF-8; the report is in the console's code page, as a console program's
+  // output is read, unless that code page lacks one of its characters (Chinese under code page 437
+  // or 1252): then it is UTF-8, so that nothing is lost.
   std::string bytes(text);
   if (!utf8) {
     UINT codePage = ::GetConsoleOutputCP();
     if (codePage == 0) codePage = ::GetOEMCP();
-    if (codePage != CP_UTF8) bytes = NarrowTo(codePage, WideFrom(CP_UTF8, text));
+    if (codePage != CP_UTF8) {
+      BOOL lossy = FALSE;
+      const int n = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                          nullptr, 0, nullptr, &lossy);
+      if (n > 0 && !lossy) bytes = NarrowTo(codePage, wide);
+    }
   }
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
