@@ -286,17 +286,22 @@ TEST(PrintedReceipt, AScriptedResultPrintsWithoutAPort) {
   EXPECT_EQ(s.ReadFile("receipt-1.txt"), " scripted\n[CUT]\n");
 }
 
-// A label line with a font height the printer does not draw is warned of, through either library.
+// A label line with a font height the printer does not draw is warned of, through either library,
+// and nothing of it is drawn.
 TEST(PrintedLabel, ALineWithAFontHeightThePrinterDoesNotDrawIsWarnedOf) {
-  for (const char* backend : {"0", "1"}) {
-    SCOPED_TRACE(backend);
+  const struct {
+    const char* backend;
+    int fontHeight;
+  } cases[] = {{"0", -24}, {"1", -24}, {"0", 2147483647}, {"1", 2147483647}, {"0", 5000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.backend << " " << c.fontHeight);
     Scenario s;
     LabelConfig config;
-    config.backend = backend;
+    config.backend = c.backend;
     RunResult r = s.Run({"LoadAddress", config.Call(), "TSCInit", Println(10, 24, 0, 0, "第一行", "0"),
-                         Println(10, -24, 0, 0, "负高", "0"), "TSCWinPrintPage"});
-    EXPECT_EQ(r.Warnings(), std::vector<std::string>{"WARNING label-1.png: line \"负高\" is not printed: its font "
-                                                     "height of -24 dots is not in 1..4000"})
+                         Println(10, c.fontHeight, 0, 0, "高", "0"), "TSCWinPrintPage"});
+    EXPECT_EQ(r.Warnings(), std::vector<std::string>{"WARNING label-1.png: line \"高\" is not printed: its font height of " +
+                                                     std::to_string(c.fontHeight) + " dots is not in 1..4000"})
         << r.errors;
     EXPECT_EQ(InkBands(DecodePng(s.ReadFile("label-1.png"))), 1);
   }
