@@ -8,7 +8,7 @@
 //   the first line fed on it, and at a line fed a second (SetPictureInterval) or more after its
 //   last writing.
 // So a receipt that is never cut still shows what was printed: its text file every line fed, its
-// pictures every line fed up to at most that second before the last one, and every line once the
+// pictures every line but those fed in that second before the last one, and every line once the
 // host ends in order.
 #pragma once
 
