@@ -21,13 +21,15 @@ png_size() {
     awk '{ printf "%d %d\n", (($1 * 256 + $2) * 256 + $3) * 256 + $4, (($5 * 256 + $6) * 256 + $7) * 256 + $8 }'
 }
 
-# The pictures in print order: the names the printers recorded that are pictures of this folder,
-# then any picture they did not record (a run of an older simulator), receipts before labels.
+# The pictures in print order: the names the printers recorded that are pictures of this folder
+# (a long receipt's further pictures receipt-<n>-2.png, ... among them), then any picture they did
+# not record (a run of an older simulator), receipts before labels, each receipt's pictures in
+# their order.
 pictures=()
 declare -A listed=()
 if [ -f "$run/print-order.txt" ]; then
   while IFS= read -r name; do
-    if [[ "$name" =~ ^(receipt|label)-[0-9]+\.png$ ]] && [ -f "$run/$name" ] && [ -z "${listed[$name]:-}" ]; then
+    if [[ "$name" =~ ^(receipt-[0-9]+(-[0-9]+)?|label-[0-9]+)\.png$ ]] && [ -f "$run/$name" ] && [ -z "${listed[$name]:-}" ]; then
       pictures+=("$name")
       listed[$name]=1
     fi
@@ -35,7 +37,7 @@ if [ -f "$run/print-order.txt" ]; then
 fi
 while IFS= read -r name; do
   [ -n "${listed[$name]:-}" ] || pictures+=("$name")
-done < <(cd "$run" && ls -1 receipt-*.png label-*.png 2>/dev/null | sort -t- -k1,1r -k2,2n || true)
+done < <(cd "$run" && ls -1 receipt-*.png label-*.png 2>/dev/null | sort -t- -k1,1r -k2,2n -k3,3n || true)
 
 {
   cat <<'HEAD'
