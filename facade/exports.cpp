@@ -30,8 +30,8 @@ namespace {
 // Set up with the library's other statics as the library is loaded, before a host can call it.
 ExportLock g_exportLock;
 
-// Runs an export's work under the export lock, turning any exception (a lock that cannot be taken
-// included) into the export's failure value.
+// Runs an export's work under the export lock (which never fails), turning any exception of the
+// work into the export's failure value.
 template <typename Result, typename Work>
 Result Guarded(Result failure, Work work) noexcept {
   try {

@@ -13,6 +13,12 @@
 //   parallel NAME...        runs the call lines of each file NAME.txt (beside the calls file) on a
 //                           thread of its own, all started at once; their lines read
 //                           "=> NAME: <call> = <result>"; returns when every thread has finished
+//   repeat MAX CALL...      runs the call line CALL again and again, unreported, while it returns
+//                           a result other than 0, at most MAX times; then says how many calls it
+//                           made and the last one's line: "repeat = 57 calls, last PrintDataLine = 0"
+//   waitrepeats N           waits until the repeat lines of all threads have begun N calls
+//   counted CALL...         notes how many calls the repeat lines have begun, runs the call line
+//                           CALL at once, then says the number noted: "counted = 57"
 //   complain "TEXT"         writes TEXT and a line end to standard error
 //   makefile NAME           writes a small file NAME beside the host executable
 //   removefile NAME         deletes the file NAME beside the host executable
@@ -114,12 +120,34 @@ double Double(const std::vector<Token>& t, size_t i) {
   return i < t.size() ? std::strtod(t[i].text.c_str(), nullptr) : 0.0;
 }
 
+// The rest of a call line after its first words (words without quotes).
+std::string AfterWords(const std::string& line, size_t words) {
+  size_t at = 0;
+  for (size_t w = 0; w < words; ++w) {
+    at = line.find_first_not_of(" \t", at);
+    at = at == std::string::npos ? line.size() : line.find_first_of(" \t", at);
+    if (at == std::string::npos) at = line.size();
+  }
+  return line.substr(at);
+}
+
 // The path of a file in the host executable's folder.
 std::string BesideHost(const std::string& name) {
   return tovira::platform::ExecutableFolder() + tovira::platform::kPathSeparator + name;
 }
 
+// While a thread repeats a call, the call's lines are not printed: the last one is kept here.
+thread_local bool t_repeating = false;
+thread_local std::string t_lastLine;
+
+// How many calls the repeat lines of all threads have begun.
+std::atomic<long long> g_repeatsBegun{0};
+
 void Say(const std::string& line) {
+  if (t_repeating) {
+    t_lastLine = line;
+    return;
+  }
   std::fflush(stdout);
   std::printf("=> %s\n", line.c_str());
   std::fflush(stdout);
@@ -196,8 +224,11 @@ void RunInParallel(const Exports& x, const std::string& callsFolder, const std::
 }
 
 // Runs one call line; every line it reports starts with tag.
-void RunCall(const Exports& x, const std::string& callsFolder, const std::string& line, const std::string& tag) {
-  std::vector<Token> t = Tokenize(line);
+void RunCall(const Exports& x, const std::string& callsFolder, const std::string& line, const std::string& tag);
+
+// Runs one call line already split into its tokens t.
+void RunTokens(const Exports& x, const std::string& callsFolder, const std::string& line, const std::vector<Token>& t,
+               const std::string& tag) {
   if (t.empty()) return;
   const std::string& name = t[0].text;
   std::string call = name;
@@ -323,6 +354,32 @@ void RunCall(const Exports& x, const std::string& callsFolder, const std::string
     for (size_t i = 1; i < t.size(); ++i) names.push_back(t[i].text);
     RunInParallel(x, callsFolder, names);
     say(call);
+  } else if (name == "repeat") {
+    const int limit = Int(t, 1);
+    // Split once, so that the thread is back in the library right after each call.
+    const std::string repeated = AfterWords(line, 2);
+    const std::vector<Token> tokens = Tokenize(repeated);
+    int calls = 0;
+    t_repeating = true;
+    t_lastLine.clear();
+    auto returnedZero = [] {
+      const std::string zero = " = 0";
+      return t_lastLine.size() >= zero.size() && t_lastLine.compare(t_lastLine.size() - zero.size(), zero.size(), zero) == 0;
+    };
+    while (calls < limit && !(calls > 0 && returnedZero())) {
+      g_repeatsBegun.fetch_add(1);
+      RunTokens(x, callsFolder, repeated, tokens, tag);
+      ++calls;
+    }
+    t_repeating = false;
+    say(call + " = " + std::to_string(calls) + " calls, last " + t_lastLine.substr(std::min(tag.size(), t_lastLine.size())));
+  } else if (name == "waitrepeats") {
+    while (g_repeatsBegun.load() < Int(t, 1)) std::this_thread::yield();
+    say(call);
+  } else if (name == "counted") {
+    const long long begun = g_repeatsBegun.load();
+    RunCall(x, callsFolder, AfterWords(line, 1), tag);
+    say(call + " = " + std::to_string(begun));
   } else if (name == "complain") {
     std::fprintf(stderr, "%s\n", Str(t, 1) != nullptr ? Str(t, 1) : "");
     std::fflush(stderr);
@@ -368,6 +425,10 @@ void RunCall(const Exports& x, const std::string& callsFolder, const std::string
   } else {
     say(call + " unknown");
   }
+}
+
+void RunCall(const Exports& x, const std::string& callsFolder, const std::string& line, const std::string& tag) {
+  RunTokens(x, callsFolder, line, Tokenize(line), tag);
 }
 
 void RunCallFile(const Exports& x, const std::string& callsFolder, const std::string& path, const std::string& tag) {

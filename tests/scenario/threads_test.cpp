@@ -3,6 +3,7 @@
 // for a page in progress instead of releasing the libraries under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -107,6 +108,75 @@ TEST(Threads, UnloaddllWaitsForThePageInProgress) {
   size_t unloading = 0;
   while (unloading < r.journal.size() && r.journal[unloading].rfind("POS_CutPaper(", 0) != 0) ++unloading;
   for (size_t i = unloading; i < r.journal.size(); ++i) EXPECT_FALSE(IsLabelLine(r.journal[i])) << r.journal[i];
+}
+
+// How many receipt lines began in the journal before each line starting with prefix.
+std::vector<long long> ReceiptLinesBefore(const std::vector<std::string>& journal, const std::string& prefix) {
+  std::vector<long long> before;
+  long long lines = 0;
+  for (const std::string& line : journal) {
+    if (line.rfind(prefix, 0) == 0) before.push_back(lines);
+    lines += line.rfind(R"(WriteLog(1, "接受到的数据是: %s")", 0) == 0;
+  }
+  return before;
+}
+
+// The numbers that the "counted" call lines of thread tag reported, in order, for the calls
+// starting with call: each follows its call's own line among the thread's lines.
+std::vector<long long> Counted(const std::vector<std::string>& results, const std::string& tag,
+                               const std::string& call) {
+  std::vector<std::string> thread;
+  for (const std::string& line : results) {
+    if (line.rfind(tag + ": ", 0) == 0) thread.push_back(line.substr(tag.size() + 2));
+  }
+  std::vector<long long> counted;
+  const std::string mark = "counted = ";
+  for (size_t i = 0; i + 1 < thread.size(); ++i) {
+    if (thread[i].rfind(call, 0) == 0 && thread[i + 1].rfind(mark, 0) == 0) {
+      counted.push_back(std::stoll(thread[i + 1].substr(mark.size())));
+    }
+  }
+  return counted;
+}
+
+// One thread prints receipt lines one after another while another prints label pages and then calls
+// Unloaddll: each of these calls waits for at most the receipt line in progress when it came, and
+// all return while the receipt thread is still printing (its lines fail only once the libraries
+// are released). What each waited is counted in receipt lines: those that reached the printer
+// before the call, from the journal, less those the receipt thread had begun when the call came.
+TEST(Threads, PagesAndUnloaddllGetInWhileAnotherThreadPrintsWithoutABreak) {
+  Scenario s;
+  // The simulated printer draws the whole receipt again at each line feed, so a long receipt gets
+  // slower line by line; with the feed refused it draws the receipt once, at the cut. The facade
+  // feeds each line whatever the feed returns, and the line's result is the text's.
+  s.Script("POS_FeedLine", {0});
+  const int pages = 20;
+  const int limit = 5000;  // ends the receipt thread should its lines keep the other thread out
+  std::vector<std::string> label = {"waitrepeats 20"};
+  label.insert(label.end(), pages, "counted TSCWinPrintPage");
+  label.push_back("counted Unloaddll");
+  RunResult r = s.Run({"LoadAddress", LabelConfig().Call(), "InItConfig", "TSCInit", kLine, kLine, kLine,
+                       "parallel " +
+                           s.ThreadCalls("receipt", {"repeat " + std::to_string(limit) +
+                                                     R"( PrintDataLine "receipt line" 0 0 1 1)"}) +
+                           " " + s.ThreadCalls("label", label)});
+  EXPECT_EQ(Count(r.results, "label: TSCWinPrintPage = 1"), static_cast<size_t>(pages));
+  EXPECT_EQ(Count(r.results, "label: Unloaddll = 1"), 1u);
+  const auto repeated = std::find_if(r.results.begin(), r.results.end(),
+                                     [](const std::string& line) { return line.rfind("receipt: repeat = ", 0) == 0; });
+  ASSERT_NE(repeated, r.results.end());
+  EXPECT_NE(repeated->find(" calls, last PrintDataLine = 0"), std::string::npos) << *repeated;
+
+  for (const auto& [call, firstLine] : {std::pair<std::string, std::string>{"TSCWinPrintPage", kPageStart},
+                                        std::pair<std::string, std::string>{"Unloaddll", "POS_CutPaper("}}) {
+    const std::vector<long long> begun = Counted(r.results, "label", call);
+    const std::vector<long long> printed = ReceiptLinesBefore(r.journal, firstLine);
+    ASSERT_EQ(begun.size(), call == "Unloaddll" ? 1u : static_cast<size_t>(pages)) << call;
+    ASSERT_EQ(printed.size(), begun.size()) << call;
+    for (size_t i = 0; i < begun.size(); ++i) {
+      EXPECT_LE(printed[i] - begun[i], 1) << "receipt lines that got in while " << call << " " << i << " waited";
+    }
+  }
 }
 
 }  // namespace
