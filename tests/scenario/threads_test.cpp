@@ -146,10 +146,6 @@ std::vector<long long> Counted(const std::vector<std::string>& results, const st
 // before the call, from the journal, less those the receipt thread had begun when the call came.
 TEST(Threads, PagesAndUnloaddllGetInWhileAnotherThreadPrintsWithoutABreak) {
   Scenario s;
-  // The simulated printer draws the whole receipt again at each line feed, so a long receipt gets
-  // slower line by line; with the feed refused it draws the receipt once, at the cut. The facade
-  // feeds each line whatever the feed returns, and the line's result is the text's.
-  s.Script("POS_FeedLine", {0});
   const int pages = 20;
   const int limit = 5000;  // ends the receipt thread should its lines keep the other thread out
   std::vector<std::string> label = {"waitrepeats 20"};
