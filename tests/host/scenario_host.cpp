@@ -7,7 +7,8 @@
 //   lookup NAME             whether the library exports exactly that name
 //   loaded FILE             whether the library FILE ("POSDLL.dll") is loaded in this process
 //   ordinal N NAME          whether ordinal N is the same entry as NAME (Windows)
-//   writelog L "fmt" ...    calls Log.dll's WriteLog directly with %d/%s arguments
+//   writelog L "fmt" ...    calls Log.dll's WriteLog directly with up to four arguments: numbers
+//                           as int, "strings" and NULL as text pointers
 //   writers T N [TAG]       T threads each write N numbered lines through WriteLog at once,
 //                           "writer TAGt line n ..."
 //   parallel NAME...        runs the call lines of each file NAME.txt (beside the calls file) on a
@@ -112,6 +113,20 @@ int Int(const std::vector<Token>& t, size_t i) {
 
 double Double(const std::vector<Token>& t, size_t i) {
   return i < t.size() ? std::strtod(t[i].text.c_str(), nullptr) : 0.0;
+}
+
+// Calls WriteLog with the arguments after the format as they are written: a number as an int, a
+// "string" or NULL as a text pointer; at most four.
+template <typename... Values>
+void CallWriteLog(tovira::WriteLogEntry writeLog, int level, const char* format, const std::vector<Token>& a,
+                  size_t next, Values... values) {
+  if constexpr (sizeof...(Values) < 4) {
+    if (next < a.size()) {
+      if (a[next].kind == Token::Number) return CallWriteLog(writeLog, level, format, a, next + 1, values..., Int(a, next));
+      return CallWriteLog(writeLog, level, format, a, next + 1, values..., Str(a, next));
+    }
+  }
+  writeLog(level, format, values...);
 }
 
 // The path of a file in the host executable's folder.
@@ -289,20 +304,7 @@ void RunCall(const Exports& x, const std::string& callsFolder, const std::string
     auto writeLog = reinterpret_cast<tovira::WriteLogEntry>(tovira::platform::ResolveEntry(log, "WriteLog"));
     if (!writeLog) { missing(); return; }
     if (name == "writelog") {
-      // Arguments after the format: none, a string, a number, a string and a number, or two strings.
-      const char* format = Str(t, 2);
-      std::vector<Token> a(t.begin() + 3, t.end());
-      if (a.empty()) {
-        writeLog(Int(t, 1), format);
-      } else if (a.size() == 1 && a[0].kind == Token::Text) {
-        writeLog(Int(t, 1), format, a[0].text.c_str());
-      } else if (a.size() == 1) {
-        writeLog(Int(t, 1), format, Int(a, 0));
-      } else if (a.size() == 2 && a[1].kind == Token::Number) {
-        writeLog(Int(t, 1), format, a[0].text.c_str(), Int(a, 1));
-      } else {
-        writeLog(Int(t, 1), format, Str(a, 0), Str(a, 1));
-      }
+      CallWriteLog(writeLog, Int(t, 1), Str(t, 2), std::vector<Token>(t.begin() + 3, t.end()), 0);
       say(call);
     } else {
       int threads = Int(t, 1), lines = Int(t, 2);

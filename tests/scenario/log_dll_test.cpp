@@ -39,15 +39,17 @@ TEST(LogDll, LineHoldsDateTimeLevelAndTheFormattedMessage) {
   Scenario s;
   s.Run({"writelog 1 \"%s\" \"pos加载成功\"", "writelog 4 \"%s : %d\" \"TSC.dll加载失败\" 126",
          "writelog 0 \" %s ：%d\" \"当前打印行高 : \" 28", "writelog 7 \"plain\"",
-         "writelog 1 \"端口打印类型%d\" -1", "writelog 1 \"100%% a%nb %q\"", "writelog 1 \"[%-3s|%5d]\" \"ab\" 42",
-         "writelog 1 \"%ls %*d %Ld\""});
+         "writelog 1 \"端口打印类型%d\" -1", "writelog 1 \"100%% a%nb %q\" \"p\"",
+         "writelog 1 \"[%-3s|%5d]\" \"ab\" 42", "writelog 1 \"%*d %s\" 5 42 \"x\"",
+         "writelog 1 \"%.*s %s\" 2 \"abc\" \"x\"", "writelog 1 \"%y %s\" \"x\""});
   std::vector<std::string> lines = s.LogFileLines();
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 10u);
+  // %n takes its pointer and is written as it stands; "*" takes an int; an unknown conversion
+  // takes nothing and says so.
   const std::string expected[] = {"INFO  pos加载成功", "ERROR TSC.dll加载失败 : 126",
                                   "DETAIL  当前打印行高 :  ：28", "LEVEL7 plain", "INFO  端口打印类型-1",
-                                  "INFO  100% a%nb %q", "INFO  [ab |   42]",
-                                  // Conversions that would need an argument of another type read none.
-                                  "INFO  %ls %*d %Ld"};
+                                  "INFO  100% a%nb %q(未知格式)", "INFO  [ab |   42]", "INFO     42 x",
+                                  "INFO  ab x", "INFO  %y(未知格式) x"};
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[i].substr(0, 20), std::regex(kStamp))) << lines[i];
     EXPECT_EQ(lines[i].substr(20), expected[i]);
