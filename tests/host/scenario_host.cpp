@@ -19,6 +19,10 @@
 //   removefile NAME         deletes the file NAME beside the host executable
 //   movefile NAME NEW       renames the file NAME beside the host executable to NEW
 //   sleep MS                waits MS milliseconds
+//   waitfile NAME           waits until the file NAME exists beside the host executable (30 s at most)
+//   stopwatch               prints the milliseconds since the previous stopwatch (or the start)
+//   run PATH ARG...         (Windows) runs the program at PATH with the arguments, waits for it and
+//                           prints its exit code; "start" starts it and goes on at once
 //   filelimit BYTES|off     (POSIX) limits the size of the files the process writes, as a full
 //                           disk would (SIGXFSZ ignored, so a write past it is refused), or lifts it
 //   FpuPrecision 53|64      sets this thread's x87 precision control to 53-bit (as an MSVC-built
@@ -32,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -127,6 +132,53 @@ void CallWriteLog(tovira::WriteLogEntry writeLog, int level, const char* format,
     }
   }
   writeLog(level, format, values...);
+}
+
+void SleepMs(int ms) {
+#ifdef _WIN32
+  ::Sleep(static_cast<DWORD>(ms));
+#else
+  ::usleep(static_cast<useconds_t>(ms) * 1000);
+#endif
+}
+
+// Milliseconds of a steady clock.
+uint64_t NowMs() {
+#ifdef _WIN32
+  return ::GetTickCount64();
+#else
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+#endif
+}
+
+// Starts the program of the first token with the others as its arguments; with wait, waits for
+// it and returns its exit code, else "started". "failed" when it does not start.
+std::string StartProgram(const std::vector<Token>& t, bool wait) {
+#ifdef _WIN32
+  std::string commandLine;
+  for (const Token& token : t) commandLine += (commandLine.empty() ? "\"" : " \"") + token.text + "\"";
+  std::wstring wide = tovira::platform::WidePath(commandLine);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return "failed";
+  }
+  ::CloseHandle(process.hThread);
+  DWORD code = 0;
+  if (wait) {
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &code);
+  }
+  ::CloseHandle(process.hProcess);
+  return wait ? std::to_string(code) : "started";
+#else
+  (void)t;
+  (void)wait;
+  return "unsupported";
+#endif
 }
 
 // The path of a file in the host executable's folder.
@@ -344,12 +396,23 @@ void RunCall(const Exports& x, const std::string& callsFolder, const std::string
     }
     say(call + (error ? " = failed" : " = done"));
   } else if (name == "sleep") {
-#ifdef _WIN32
-    ::Sleep(static_cast<DWORD>(Int(t, 1)));
-#else
-    ::usleep(static_cast<useconds_t>(Int(t, 1)) * 1000);
-#endif
+    SleepMs(Int(t, 1));
     say(call);
+  } else if (name == "waitfile") {
+    call += " " + t[1].text;
+    bool found = false;
+    for (int waited = 0; !(found = std::filesystem::exists(BesideHost(t[1].text))) && waited < 30000; waited += 10) {
+      SleepMs(10);
+    }
+    say(call + (found ? " = found" : " = missing"));
+  } else if (name == "stopwatch") {
+    static uint64_t last = NowMs();
+    const uint64_t now = NowMs();
+    say(call + " = " + std::to_string(now - last));
+    last = now;
+  } else if (name == "run" || name == "start") {
+    for (size_t i = 1; i < t.size(); ++i) call += " " + t[i].text;
+    say(call + " = " + StartProgram(std::vector<Token>(t.begin() + 1, t.end()), name == "run"));
   } else if (name == "filelimit") {
     call += " " + t[1].text;
 #ifdef _WIN32

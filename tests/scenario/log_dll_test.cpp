@@ -168,13 +168,10 @@ TEST(LogDll, LinesCutByAFullDiskAreRemovedAndCounted) {
 }
 
 // Several processes appending to the same day's file at once, each with several threads: every
-// line is there, whole, exactly once.
+// line is there, whole, exactly once. (Under Wine the processes take turns at the file's lock.)
 TEST(LogDll, SeveralProcessesWritingAtOnceLoseNoLine) {
-#ifdef _WIN32
-  GTEST_SKIP() << "appends of several processes are atomic on Windows but not under Wine";
-#else
   Scenario s;
-  const int processes = 4, threads = 4, perThread = 250;
+  const int processes = 4, threads = 2, perThread = 2500;
   std::vector<std::thread> runs;
   std::vector<int> exitCodes(processes, -1);
   for (int p = 0; p < processes; ++p) {
@@ -192,6 +189,44 @@ TEST(LogDll, SeveralProcessesWritingAtOnceLoseNoLine) {
   for (int code : exitCodes) EXPECT_EQ(code, 0);
 
   ExpectEveryLineWholeAndOnce(s.LogFileLines(), processes * threads * perThread, "p[0-9]+-[0-9]+");
+}
+
+// The milliseconds a "stopwatch" result line shows.
+long StopwatchMs(const std::string& result) {
+  const size_t at = result.rfind("= ");
+  return at == std::string::npos ? -1 : std::stol(result.substr(at + 2));
+}
+
+// A process that holds the file's lock between processes and dies holding it, or keeps it far
+// too long, holds up the next line of another process only briefly. The host writes a line (so
+// that it has the lock's shared memory, which then outlives the holder), runs the test aid that
+// takes the lock, and times its next line.
+TEST(LogDll, AHolderThatDiedOrHangsHoldsTheOthersUpOnlyBriefly) {
+#ifndef _WIN32
+  GTEST_SKIP() << "appends of several processes take no lock on the native build";
+#else
+  SetEnvironment("TOVIRA_LOG_CLOCK", "2030-06-01 12:00:00");
+  const struct {
+    std::vector<std::string> holder;  // the calls that leave the aid holding the lock
+    long longestMs;                   // the longest the next line may wait
+  } cases[] = {
+      // Died: another process finds out within a few checks.
+      {{"run log_lock_holder.exe 2030-06-01.log 0"}, 500},
+      // Still running 5 s later: its hold ends after about a second.
+      {{"start log_lock_holder.exe 2030-06-01.log 5000", "waitfile 2030-06-01.log.held"}, 3500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holder[0]);
+    Scenario s;
+    s.CopyProgram("log_lock_holder");
+    std::vector<std::string> calls = {"writelog 1 \"before\""};
+    calls.insert(calls.end(), c.holder.begin(), c.holder.end());
+    calls.insert(calls.end(), {"stopwatch", "writelog 1 \"after\"", "stopwatch"});
+    RunResult r = s.Run(calls);
+    EXPECT_EQ(r.results[1], c.holder[0] + (c.holder.size() == 1 ? " = 9" : " = started"));
+    EXPECT_LT(StopwatchMs(r.results.back()), c.longestMs) << r.results.back();
+    ExpectLines(Messages(SplitLines(s.ReadFile("2030-06-01.log"))), {"INFO  before", "INFO  after"});
+  }
 #endif
 }
 
