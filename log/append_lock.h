@@ -6,13 +6,16 @@
 // The lock is one 32-bit word in a small shared memory named after the file's identity (its
 // volume's serial number and its file index), so every process appending to the file, by
 // whatever path it reached it, finds the same word. The word holds the holder's process id, 0
-// when free; a second word beside it counts the times it was taken. Taking it is one compare-and-exchange when it is free, and releasing it one more: a
-// fraction of the append's own cost, where a named mutex or a byte-range lock would cost more
-// than the append. A waiter spins briefly, then yields, then sleeps a millisecond at a time.
+// when free; a second word beside it counts the times it was taken. Taking the lock is one
+// compare-and-exchange when it is free, and releasing it one more: a fraction of the append's own
+// cost, where a named mutex or a byte-range lock would cost more than the append. A waiter spins
+// briefly, then yields, then sleeps a millisecond at a time.
+//
 // A holder that died holding the word stops the others only briefly: once the same holder has
-// held it for kHolderCheckMs (the same holder, the same count), the waiter checks whether that process still exists, and takes the
-// word when it does not; and whatever the holder, one that holds the word for kLongestHoldMs
-// (a stopped process, or a process id the system gave again) loses it to the waiter.
+// held it for kHolderCheckMs (the same holder, the same count), the waiter checks whether that
+// process still exists, and takes the word when it does not; and whatever the holder, one that
+// holds the word for kLongestHoldMs (a stopped process, or a dead one whose process id the system
+// gave again) loses it to the waiter.
 #pragma once
 
 #include <cstdint>

@@ -276,10 +276,26 @@ bool TextOf(Kind kind, const void* argument, int precision, std::string& gbk) {
   }
 }
 
-void JournalDecimal(std::string* journal, long long value) {
+template <typename T>
+void JournalDecimal(std::string* journal, T value) {
   if (journal == nullptr) return;
   *journal += ", ";
   AppendDecimal(*journal, value);
+}
+
+// An integer conversion's value, journaled in decimal and written by snprintf with the "ll" of
+// its type (the plain decimal ones straight away), unless it is written as it stands.
+template <typename T>
+void AppendInteger(std::string& out, const Conversion& c, T value, bool asWritten, std::string* journal) {
+  JournalDecimal(journal, value);
+  if (asWritten) return;
+  if (c.Plain() && (std::is_signed_v<T> || c.conversion == 'u')) {
+    AppendDecimal(out, value);
+  } else {
+    char conversionText[48];
+    BuildConversionText(c, "ll", conversionText);
+    AppendPrinted(out, conversionText, value);
+  }
 }
 
 // Reads the arguments of one known conversion (its "*" ones first) and appends what it writes to
@@ -302,33 +318,12 @@ void FormatConversion(std::string& out, Conversion c, Kind kind, std::string_vie
   char conversionText[48];
 
   switch (kind) {
-    case Kind::Signed: {
-      const long long v = ReadSigned(c.length, a);
-      JournalDecimal(journal, v);
-      if (asWritten) break;
-      if (c.Plain()) {
-        AppendDecimal(out, v);
-      } else {
-        BuildConversionText(c, "ll", conversionText);
-        AppendPrinted(out, conversionText, v);
-      }
+    case Kind::Signed:
+      AppendInteger(out, c, ReadSigned(c.length, a), asWritten, journal);
       break;
-    }
-    case Kind::Unsigned: {
-      const unsigned long long v = ReadUnsigned(c.length, a);
-      if (journal != nullptr) {
-        *journal += ", ";
-        AppendDecimal(*journal, v);
-      }
-      if (asWritten) break;
-      if (c.Plain() && c.conversion == 'u') {
-        AppendDecimal(out, v);
-      } else {
-        BuildConversionText(c, "ll", conversionText);
-        AppendPrinted(out, conversionText, v);
-      }
+    case Kind::Unsigned:
+      AppendInteger(out, c, ReadUnsigned(c.length, a), asWritten, journal);
       break;
-    }
     case Kind::Floating: {
       const double v = ReadFloating(c.length, a);
       std::string shown;

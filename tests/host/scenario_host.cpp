@@ -127,7 +127,9 @@ void CallWriteLog(tovira::WriteLogEntry writeLog, int level, const char* format,
                   size_t next, Values... values) {
   if constexpr (sizeof...(Values) < 4) {
     if (next < a.size()) {
-      if (a[next].kind == Token::Number) return CallWriteLog(writeLog, level, format, a, next + 1, values..., Int(a, next));
+      if (a[next].kind == Token::Number) {
+        return CallWriteLog(writeLog, level, format, a, next + 1, values..., Int(a, next));
+      }
       return CallWriteLog(writeLog, level, format, a, next + 1, values..., Str(a, next));
     }
   }
