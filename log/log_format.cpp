@@ -26,15 +26,6 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 enum class Length { None, hh, h, l, ll, j, z, t, L, I, I32, I64, w };
 
-// The length modifiers as written, longest first where one starts another; "q" is BSD's "ll".
-constexpr struct {
-  std::string_view text;
-  Length length;
-} kLengths[] = {{"hh", Length::hh}, {"h", Length::h},     {"ll", Length::ll},   {"l", Length::l},
-                {"q", Length::ll},  {"j", Length::j},     {"z", Length::z},     {"t", Length::t},
-                {"L", Length::L},   {"I64", Length::I64}, {"I32", Length::I32}, {"I", Length::I},
-                {"w", Length::w}};
-
 // A conversion as read from the format: %[flags][width][.precision][length]conversion.
 struct Conversion {
   char flags[6] = {};  // each of "-+ #0" at most once
@@ -64,6 +55,29 @@ int ReadCount(const char*& p) {
   return value;
 }
 
+// Reads the length modifier at p, if there is one, and steps over it. "q" is BSD's "ll".
+Length ReadLength(const char*& p) {
+  auto take = [&p](size_t size, Length length) {
+    p += size;
+    return length;
+  };
+  switch (*p) {
+    case 'h': return p[1] == 'h' ? take(2, Length::hh) : take(1, Length::h);
+    case 'l': return p[1] == 'l' ? take(2, Length::ll) : take(1, Length::l);
+    case 'q': return take(1, Length::ll);
+    case 'j': return take(1, Length::j);
+    case 'z': return take(1, Length::z);
+    case 't': return take(1, Length::t);
+    case 'L': return take(1, Length::L);
+    case 'w': return take(1, Length::w);
+    case 'I':
+      if (p[1] == '6' && p[2] == '4') return take(3, Length::I64);
+      if (p[1] == '3' && p[2] == '2') return take(3, Length::I32);
+      return take(1, Length::I);
+    default: return Length::None;
+  }
+}
+
 // Reads the conversion after its '%'; p is left behind the conversion character (behind both
 // bytes when that is a GBK character, so an unknown one is written whole), or on the NUL.
 Conversion ReadConversion(const char*& p) {
@@ -84,13 +98,7 @@ Conversion ReadConversion(const char*& p) {
       c.precision = ReadCount(p);
     }
   }
-  for (const auto& modifier : kLengths) {
-    if (std::strncmp(p, modifier.text.data(), modifier.text.size()) == 0) {
-      c.length = modifier.length;
-      p += modifier.text.size();
-      break;
-    }
-  }
+  c.length = ReadLength(p);
   c.conversion = *p;
   if (*p != '\0') ++p;
   if (platform::IsGbkLeadByte(c.conversion) && *p != '\0') ++p;
