@@ -88,7 +88,7 @@ void AppendLock::Acquire() {
       // This process holds it only when it took it: its own id left there is a dead holder's
       // whose process id the system gave to this process.
       if ((holder == 0 || holder == me) && take(holder)) break;
-      if (round < 64) {
+      if (round < 256) {
         YieldProcessor();
         continue;
       }
