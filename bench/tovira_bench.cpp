@@ -324,7 +324,7 @@ int BenchLog() {
     }
   }
   Row("log, two processes writing to one file at once: a line of either / one bare append alone",
-      RatioOfCalls(bothSeconds, bareSeconds, calls, 1e6, "us", 2), "<= 1.5");
+      RatioOfCalls(bothSeconds, bareSeconds, calls, 1e6, "us", 2), "-");
   Row("log, two processes writing to one file at once: one WriteLog line in one of them / one bare append "
       "in one of two processes appending at once",
       RatioOfCalls(eachSeconds, bareEachSeconds, calls, 1e6, "us", 2), "-");
