@@ -3,7 +3,10 @@
 // three folders: one with the no-op libraries (bench/noop/) beside tovira.dll, one with our Log.dll
 // in place of the no-op one, and one with our Log.dll and the simulated printers (for "paper").
 //   tovira_bench facade     PrintDataLine through tovira.dll / the same vendor calls made directly
-//   tovira_bench log        one WriteLog line / one bare append of the same bytes to an open file
+//   tovira_bench log        one WriteLog line / one bare append of the same bytes to an open file,
+//                           alone and with a second process doing the same to the same file
+//   tovira_bench partner log|bare   that second process, started by "log": writes lines until the
+//                           file partner.stop appears beside it
 //   tovira_bench receipt    receipt lines a second through PrintDataLine
 //   tovira_bench label      TSCWinPrintln of a 1 MiB and a 100 KiB text with wrapping
 //   tovira_bench memory receipt|label   peak memory after 10^4, 10^5 and 10^6 calls
@@ -16,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -24,6 +29,7 @@
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -211,18 +217,138 @@ int BenchFacade() {
   return 0;
 }
 
+// The message PrintDataLine logs for the receipt line, formatted.
+std::string ReceivedText() {
+  return std::string("\xbd\xd3\xca\xdc\xb5\xbd\xb5\xc4\xca\xfd\xbe\xdd\xca\xc7: ") + kReceiptText;
+}
+
+bool FileExists(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+void MakeFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) Fail("cannot create " + path);
+  std::fclose(file);
+}
+
+// The bytes of the log files (*.log) beside this program.
+uintmax_t LogFileBytes() {
+  uintmax_t bytes = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(tovira::platform::ExecutableFolder(), error)) {
+    if (entry.path().extension() == ".log") bytes += entry.file_size(error);
+  }
+  return bytes;
+}
+
+// The second process of the two-process figures: this program with "partner" and kind, started
+// and running its lines once partner.ready appears; Stop makes it end and waits for it.
+class Partner {
+ public:
+  explicit Partner(const char* kind) {
+    std::remove(BesideMe("partner.ready").c_str());
+    std::remove(BesideMe("partner.stop").c_str());
+#ifdef _WIN32
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" partner " +
+                               (std::string(kind) == "log" ? L"log" : L"bare");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+      Fail("cannot start the partner");
+    }
+    ::CloseHandle(info.hThread);
+    process_ = info.hProcess;
+#else
+    process_ = ::fork();
+    if (process_ < 0) Fail("cannot start the partner");
+    if (process_ == 0) {
+      ::execl("/proc/self/exe", "tovira_bench", "partner", kind, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+#endif
+    while (!FileExists(BesideMe("partner.ready"))) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~Partner() {
+    MakeFile(BesideMe("partner.stop"));
+#ifdef _WIN32
+    ::WaitForSingleObject(process_, INFINITE);
+    ::CloseHandle(process_);
+#else
+    int status = 0;
+    ::waitpid(process_, &status, 0);
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE process_;
+#else
+  pid_t process_;
+#endif
+};
+
 int BenchLog() {
   tovira::WriteLogEntry writeLog = LoadWriteLog();
-  const std::string text = std::string("\xbd\xd3\xca\xdc\xb5\xbd\xb5\xc4\xca\xfd\xbe\xdd\xca\xc7: ") + kReceiptText;
+  const std::string text = ReceivedText();
   const std::string line = LogLine(text);
   BareFile bare(BesideMe("bare.txt"));
   double logSeconds = 0, bareSeconds = 0;
   const long calls = 50000;
-  SideBySide(7, calls, [&] { writeLog(1, "%s", text.c_str()); }, [&] { bare.Append(line); }, logSeconds,
-             bareSeconds);
+  auto logLine = [&] { writeLog(1, "%s", text.c_str()); };
+  auto bareLine = [&] { bare.Append(line); };
+  SideBySide(7, calls, logLine, bareLine, logSeconds, bareSeconds);
   Row("log: one WriteLog line / one bare append of the same bytes",
       RatioOfCalls(logSeconds, bareSeconds, calls, 1e6, "us", 2), "<= 1.5");
+
+  // The same while a second process appends to the same file the same way: WriteLog lines to
+  // the log, bare appends to the bare file. The lines of both processes together are counted by
+  // the growth of the log files (every line has the same length).
+  double eachSeconds = 1e30, bothSeconds = 1e30, bareEachSeconds = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    {
+      Partner partner("log");
+      const uintmax_t before = LogFileBytes();
+      const double seconds = Seconds(calls, logLine);
+      const double lines = static_cast<double>(LogFileBytes() - before) / static_cast<double>(line.size());
+      eachSeconds = std::min(eachSeconds, seconds);
+      bothSeconds = std::min(bothSeconds, seconds / lines * calls);
+    }
+    {
+      Partner partner("bare");
+      bareEachSeconds = std::min(bareEachSeconds, Seconds(calls, bareLine));
+    }
+  }
+  Row("log, two processes writing to one file at once: a line of either / one bare append alone",
+      RatioOfCalls(bothSeconds, bareSeconds, calls, 1e6, "us", 2), "-");
+  Row("log, two processes writing to one file at once: one WriteLog line in one of them / one bare append "
+      "in one of two processes appending at once",
+      RatioOfCalls(eachSeconds, bareEachSeconds, calls, 1e6, "us", 2), "-");
   return 0;
+}
+
+// The partner's loop: lines until partner.stop appears, looked for every 256 lines.
+int BenchPartner(const std::string& kind) {
+  const std::string text = ReceivedText();
+  const std::string stop = BesideMe("partner.stop");
+  tovira::WriteLogEntry writeLog = kind == "log" ? LoadWriteLog() : nullptr;
+  BareFile bare(BesideMe("bare.txt"));
+  const std::string line = LogLine(text);
+  for (long n = 0;; ++n) {
+    if (writeLog != nullptr) {
+      writeLog(1, "%s", text.c_str());
+    } else {
+      bare.Append(line);
+    }
+    if (n == 0) MakeFile(BesideMe("partner.ready"));
+    if (n % 256 == 0 && FileExists(stop)) return 0;
+  }
 }
 
 int BenchReceipt() {
@@ -366,6 +492,7 @@ int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "facade") return BenchFacade();
   if (what == "log") return BenchLog();
+  if (what == "partner" && argc > 2) return BenchPartner(argv[2]);
   if (what == "receipt") return BenchReceipt();
   if (what == "label") return BenchLabel();
   if (what == "memory" && argc > 2) return BenchMemory(argv[2]);

@@ -6,10 +6,11 @@
 //
 // The day's file is opened once and kept open for appending; each line is one write of the whole
 // line, so it is with the system before WriteLog returns (a crash right after loses nothing) and
-// the lines of several threads, and natively of several processes, never interleave. Once a second
-// at most (when the first line of a new second comes) the file is closed and opened again by its
-// name: that follows a change of the local date, and recreates a file that was deleted or moved
-// away while the host runs (lines written in the second of the deletion go with the deleted file).
+// the lines of several threads and of several processes never interleave (under Wine the
+// processes take turns: log_file.h). Once a second at most (when the first line of a new second
+// comes) the file is closed and opened again by its name: that follows a change of the local
+// date, and recreates a file that was deleted or moved away while the host runs (lines written in
+// the second of the deletion go with the deleted file).
 //
 // A line the system takes only in part (a full disk) is cut off again, so the file always ends at
 // a line end, and counted as lost, as is every line that found no file to go to; the next line
@@ -153,13 +154,13 @@ struct LogWriter {
       ++lostLines;
       return;
     }
-    const size_t written = file.Append(line.data(), line.size());
-    if (written == line.size()) {
+    const AppendResult result = file.Append(line.data(), line.size());
+    if (result == AppendResult::Whole) {
       lostLines = 0;
       endsInsideLine = false;
       return;
     }
-    if (written > 0 && !file.CutBack(written)) endsInsideLine = true;
+    if (result == AppendResult::Torn) endsInsideLine = true;
     ++lostLines;
   }
 };

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#ifdef _WIN32
+#include "log/append_lock.h"
+#endif
+
 namespace tovira::log_dll {
 
 // A local calendar time to the second.
@@ -21,10 +25,18 @@ struct LocalStamp {
 // The local time now: GetLocalTime on Windows, time and localtime_r elsewhere.
 LocalStamp LocalNow();
 
+// What became of one line handed to AppendFile::Append.
+enum class AppendResult {
+  Whole,  // written whole at the end of the file
+  Lost,   // not written, or only in part and that part cut off again: the file ends as it did
+  Torn,   // written in part and the part could not be cut off: the file may end inside the line
+};
+
 // One file opened for appending: every Append lands at the file's end in one system call, so the
-// appends of several threads never interleave (nor, natively, those of several processes).
-// Read, write and delete sharing on Windows: others may read, append, delete or move the file
-// while it is open.
+// appends of several threads never interleave, nor those of several processes (natively, and on
+// Windows by the system; under Wine, where the system does not keep the appends of processes
+// apart, by an AppendLock around each). Read, write and delete sharing on Windows: others may
+// read, append, delete or move the file while it is open.
 class AppendFile {
  public:
   AppendFile() = default;
@@ -38,17 +50,20 @@ class AppendFile {
   void Close();
   bool IsOpen() const { return handle_ != kClosed; }
 
-  // Writes size bytes at the end of the file in one system call. Returns how many were written:
-  // size, or fewer when the system refused the rest (a full disk, a file-size limit).
-  size_t Append(const char* data, size_t size);
-
-  // After an Append that wrote only written bytes, cuts the file back to where they began, so it
-  // ends where it ended before. False when it cannot.
-  bool CutBack(size_t written);
+  // Writes size bytes at the end of the file in one system call. When the system takes only a
+  // part (a full disk, a file-size limit), that part is cut off again.
+  AppendResult Append(const char* data, size_t size);
 
  private:
+  // After a write of which only written bytes went, cuts the file back to where they began. False
+  // when it cannot.
+  bool CutBack(size_t written);
+
   static constexpr intptr_t kClosed = -1;
   intptr_t handle_ = kClosed;  // a HANDLE on Windows, a file descriptor elsewhere
+#ifdef _WIN32
+  AppendLock lock_;  // attached under Wine only
+#endif
 };
 
 }  // namespace tovira::log_dll

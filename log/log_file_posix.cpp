@@ -31,17 +31,18 @@ void AppendFile::Close() {
   handle_ = kClosed;
 }
 
-size_t AppendFile::Append(const char* data, size_t size) {
-  if (handle_ == kClosed) return 0;
-  for (;;) {
-    ssize_t n = ::write(static_cast<int>(handle_), data, size);
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) return 0;
-  }
+AppendResult AppendFile::Append(const char* data, size_t size) {
+  if (handle_ == kClosed) return AppendResult::Lost;
+  ssize_t n;
+  do {
+    n = ::write(static_cast<int>(handle_), data, size);
+  } while (n < 0 && errno == EINTR);
+  const size_t written = n > 0 ? static_cast<size_t>(n) : 0;
+  if (written == size) return AppendResult::Whole;
+  return written == 0 || CutBack(written) ? AppendResult::Lost : AppendResult::Torn;
 }
 
 bool AppendFile::CutBack(size_t written) {
-  if (handle_ == kClosed) return false;
   // After an append the file offset lies right behind the bytes written.
   off_t end = ::lseek(static_cast<int>(handle_), 0, SEEK_CUR);
   if (end < 0 || static_cast<size_t>(end) < written) return false;

@@ -1,5 +1,6 @@
 // Windows side of Log.dll's system layer: GetLocalTime, and the file opened with FILE_APPEND_DATA
 // (no FILE_WRITE_DATA), so that the system itself puts every WriteFile at the end of the file.
+// Under Wine each append, and the cut after a partial one, is made holding the file's AppendLock.
 #include "log/log_file.h"
 
 #include <windows.h>
@@ -28,6 +29,8 @@ bool AppendFile::Open(const std::string& path) {
                               kSharing, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<intptr_t>(file);
+  // Reopened by name once a second: the lock stays when the name still leads to the same file.
+  if (RunningUnderWine()) lock_.Attach(file);
   return true;
 }
 
@@ -37,16 +40,21 @@ void AppendFile::Close() {
   handle_ = kClosed;
 }
 
-size_t AppendFile::Append(const char* data, size_t size) {
-  if (handle_ == kClosed) return 0;
+AppendResult AppendFile::Append(const char* data, size_t size) {
+  if (handle_ == kClosed) return AppendResult::Lost;
+  lock_.Acquire();
   DWORD written = 0;
   ::WriteFile(AsHandle(handle_), data, static_cast<DWORD>(size), &written, nullptr);
-  return written;
+  const AppendResult result = written == size ? AppendResult::Whole
+                              : written == 0 || CutBack(written) ? AppendResult::Lost
+                                                                 : AppendResult::Torn;
+  lock_.Release();
+  return result;
 }
 
 bool AppendFile::CutBack(size_t written) {
   LARGE_INTEGER size;
-  if (handle_ == kClosed || !::GetFileSizeEx(AsHandle(handle_), &size) ||
+  if (!::GetFileSizeEx(AsHandle(handle_), &size) ||
       size.QuadPart < static_cast<LONGLONG>(written)) {
     return false;
   }

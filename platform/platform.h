@@ -86,6 +86,10 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // cannot be done, to stays as it was, from is deleted, and the result is false.
 bool ReplaceFileWith(const std::string& to, const std::string& from);
 
+// A wide text of this platform (UTF-16 on Windows, UTF-32 elsewhere) in GBK, a character GBK
+// lacks (or a code unit that is no character) as "?".
+std::string GbkFromWide(std::wstring_view text);
+
 #ifdef _WIN32
 // A path of this layer as the UTF-16 text the system's wide functions take.
 std::wstring WidePath(std::string_view path);

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,27 @@ int32_t ProfileInt(const char* section, const char* key, int32_t defaultValue, c
 }
 
 std::string PathForDisplay(const std::string& path) { return path; }
+
+std::string GbkFromWide(std::wstring_view text) {
+  std::string gbk;
+  iconv_t converter = ::iconv_open("GBK", "WCHAR_T");
+  // Character by character, so that one the code page lacks costs one "?" and not the text.
+  for (wchar_t character : text) {
+    char bytes[8];
+    char* in = reinterpret_cast<char*>(&character);
+    size_t inLeft = sizeof character;
+    char* out = bytes;
+    size_t outLeft = sizeof bytes;
+    if (converter != reinterpret_cast<iconv_t>(-1) &&
+        ::iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0) {
+      gbk.append(bytes, sizeof bytes - outLeft);
+    } else {
+      gbk += character >= 0 && character < 0x80 ? static_cast<char>(character) : '?';
+    }
+  }
+  if (converter != reinterpret_cast<iconv_t>(-1)) ::iconv_close(converter);
+  return gbk;
+}
 
 bool FindFiles(const std::string& folder, const char* suffix,
                const std::function<void(const char* name, bool isRegularFile)>& visit) {

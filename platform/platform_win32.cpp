@@ -73,6 +73,8 @@ std::string NarrowTo(unsigned codePage, std::wstring_view text) {
   return narrow;
 }
 
+std::string GbkFromWide(std::wstring_view text) { return NarrowTo(kGbkCodePage, text); }
+
 std::wstring WidePath(std::string_view path) { return WideFrom(CP_UTF8, path); }
 
 ModuleHandle OpenLibrary(const char* fileName) {

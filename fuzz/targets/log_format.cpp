@@ -1,14 +1,18 @@
-// Log.dll's message formatter: formats built of literal text and up to three conversions (flags,
-// widths and precisions up to past the bound, every length modifier, known and unknown
-// conversion characters), each given an argument of the type it reads. The message must be the
-// snprintf rendering of each bounded conversion, the conversions past the bound and the unknown
-// ones as they stand, all escaped, and always one line.
+// Log.dll's message formatter: formats built of literal text and conversions (flags, widths and
+// precisions as digits or "*" up to past the bound, every length modifier of the C and the
+// Microsoft families, known and unknown conversion characters), each given arguments of the types
+// it takes, up to three arguments in all. The message must be the snprintf rendering of each
+// bounded conversion with the same arguments (a "*" too), %n as it stands with nothing written
+// through its pointer, the conversions past the bound as they stand, the unknown ones as they
+// stand with the note, all escaped, and always one line.
 //   input: pieces until the input ends: a kind byte (even: literal text, odd: a conversion), then
-//   the text, or the conversion's parts and its argument's value.
+//   the text, or the conversion's parts and its arguments' values.
+#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,15 +25,37 @@ using namespace tovira::fuzz;
 
 namespace {
 
-enum class ArgType { Int, Long, LongLong, IntMax, PtrDiff, Double, LongDouble, String, Pointer };
+// What a host passes for "%Lf": Microsoft's long double is a double.
+#ifdef _WIN32
+using HostLongDouble = double;
+#else
+using HostLongDouble = long double;
+#endif
+
+// The types an argument is passed as. Every C type a conversion takes is one of these on both
+// builds: intmax_t, ptrdiff_t, int64_t and the others are each one of the integers of their size.
+enum class ArgType { Int, Long, LongLong, Double, LongDouble, Text, WideText, Counted, Pointer };
+
+// Microsoft's ANSI_STRING and UNICODE_STRING.
+struct CountedText {
+  uint16_t length;
+  uint16_t maximumLength;
+  const void* buffer;
+};
 
 struct Argument {
   ArgType type = ArgType::Int;
   int64_t integer = 0;
   double real = 0;
-  std::string text;
+  std::string text;     // a text, or the bytes of a narrow counted text
+  std::wstring wide;    // a wide text, or the characters of a wide counted text
   bool null = false;
+  bool wideCounted = false;
+  bool count = false;   // the pointer of a %n: the address of countTarget
+  CountedText counted{};
 };
+
+int countTarget = 0;
 
 void FormatWith(std::string& out, std::string* journal, const char* format, ...) {
   va_list args;
@@ -50,30 +76,31 @@ void CallWith(std::string& out, std::string* journal, const char* format, const 
         case ArgType::Long: return CallWith(out, journal, format, args, next + 1, values..., static_cast<long>(a.integer));
         case ArgType::LongLong:
           return CallWith(out, journal, format, args, next + 1, values..., static_cast<long long>(a.integer));
-        case ArgType::IntMax:
-          return CallWith(out, journal, format, args, next + 1, values..., static_cast<intmax_t>(a.integer));
-        case ArgType::PtrDiff:
-          return CallWith(out, journal, format, args, next + 1, values..., static_cast<ptrdiff_t>(a.integer));
         case ArgType::Double: return CallWith(out, journal, format, args, next + 1, values..., a.real);
         case ArgType::LongDouble:
-          return CallWith(out, journal, format, args, next + 1, values..., static_cast<long double>(a.real));
-        case ArgType::String:
+          return CallWith(out, journal, format, args, next + 1, values..., static_cast<HostLongDouble>(a.real));
+        case ArgType::Text:
           return CallWith(out, journal, format, args, next + 1, values..., a.null ? nullptr : a.text.c_str());
+        case ArgType::WideText:
+          return CallWith(out, journal, format, args, next + 1, values..., a.null ? nullptr : a.wide.c_str());
+        case ArgType::Counted:
+          return CallWith(out, journal, format, args, next + 1, values..., a.null ? nullptr : &a.counted);
         case ArgType::Pointer:
           return CallWith(out, journal, format, args, next + 1, values...,
-                          reinterpret_cast<void*>(static_cast<uintptr_t>(a.integer)));
+                          a.count ? static_cast<void*>(&countTarget)
+                                  : reinterpret_cast<void*>(static_cast<uintptr_t>(a.integer)));
       }
     }
   }
   FormatWith(out, journal, format, values...);
 }
 
-template <typename T>
-std::string Printed(const std::string& conversion, T value) {
-  const int length = std::snprintf(nullptr, 0, conversion.c_str(), value);
+template <typename... Values>
+std::string Printed(const std::string& conversion, Values... values) {
+  const int length = std::snprintf(nullptr, 0, conversion.c_str(), values...);
   FUZZ_CHECK(length >= 0);
   std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), conversion.c_str(), value);
+  std::snprintf(text.data(), text.size(), conversion.c_str(), values...);
   text.resize(static_cast<size_t>(length));
   return text;
 }
@@ -84,96 +111,181 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
-bool IsIntegerModifier(std::string_view m) {
-  return m.empty() || m == "hh" || m == "h" || m == "l" || m == "ll" || m == "q" || m == "j" || m == "z" || m == "t";
+// The argument type of the integers of T's size.
+template <typename T>
+ArgType IntegerOfSize() {
+  return sizeof(T) == sizeof(int) ? ArgType::Int : sizeof(T) == sizeof(long) ? ArgType::Long : ArgType::LongLong;
 }
 
-// One conversion from the input: its text, the argument it takes (if any) and what the message
-// must show for it.
+// The type an integer conversion with modifier m takes.
+ArgType IntegerType(std::string_view m) {
+  if (m == "l") return ArgType::Long;
+  if (m == "ll" || m == "q" || m == "L") return ArgType::LongLong;
+  if (m == "j") return IntegerOfSize<intmax_t>();
+  if (m == "z" || m == "t" || m == "I") return IntegerOfSize<ptrdiff_t>();
+  if (m == "I64") return IntegerOfSize<int64_t>();
+  return ArgType::Int;
+}
+
+// snprintf of reference with the "*" arguments before the value.
+template <typename T>
+std::string PrintedWith(const std::string& reference, const std::vector<int>& stars, T value) {
+  if (stars.size() == 2) return Printed(reference, stars[0], stars[1], value);
+  if (stars.size() == 1) return Printed(reference, stars[0], value);
+  return Printed(reference, value);
+}
+
+// One conversion from the input: its text, the arguments it takes and what the message must show
+// for it.
 struct Piece {
   std::string format;
-  bool takesArgument = false;
-  Argument argument;
+  std::vector<Argument> arguments;
   std::string expected;
 };
 
+// A width or a precision: none, digits or "*" with its int, up to 127 or around the bound.
+struct Count {
+  std::string text;
+  bool star = false;
+  int value = -1;  // -1: none
+};
+
+Count ReadCount(FuzzInput& input, bool precision) {
+  const uint8_t selector = input.Byte();
+  Count c;
+  if (selector < 0x40) return c;
+  const uint8_t magnitude = input.Byte();
+  const int bounds[] = {4095, 4096, 4097, 99999};
+  c.value = magnitude < 0x80 ? magnitude : bounds[magnitude % 4];
+  if (selector < 0xC0) {
+    // Digits; a width of 0 would be the flag "0".
+    if (c.value == 0 && !precision) c.value = 1;
+    c.text = (precision ? "." : "") + std::to_string(c.value);
+    return c;
+  }
+  c.star = true;
+  c.text = precision ? ".*" : "*";
+  if (selector & 1) c.value = -c.value;
+  if (selector == 0xFF) c.value = INT_MIN;
+  return c;
+}
+
 Piece ReadConversion(FuzzInput& input) {
-  static constexpr std::string_view kModifiers[] = {"", "hh", "h", "l", "ll", "q", "j", "z", "t", "L"};
-  static constexpr std::string_view kConversions = "diuxXocspeEfFgGaAny%*";
+  static constexpr std::string_view kModifiers[] = {"", "hh", "h", "l", "ll", "q", "j", "z", "t", "L",
+                                                    "I", "I32", "I64", "w"};
+  static constexpr std::string_view kConversions = "diuxXocCsSZpneEfFgGaAy%";
   const uint8_t flagBits = input.Byte();
-  const uint8_t widthSelector = input.Byte();
-  const uint8_t precisionSelector = input.Byte();
-  std::string_view modifier = kModifiers[input.Byte() % std::size(kModifiers)];
+  const Count width = ReadCount(input, false);
+  const Count precision = ReadCount(input, true);
+  const std::string_view modifier = kModifiers[input.Byte() % std::size(kModifiers)];
   const char conversion = kConversions[input.Byte() % kConversions.size()];
-  if (conversion == 'c') modifier = "";  // %lc reads a wide character, which the log never writes
 
   std::string flags;
   for (int i = 0; i < 5; ++i) {
     if (flagBits & (1 << i)) flags += "-+ #0"[i];
   }
-  // Up to 127, or one of the values around the bound.
-  auto count = [&](uint8_t selector) -> int {
-    if (selector < 0x80) return selector;
-    const int bounds[] = {4095, 4096, 4097, 99999};
-    return bounds[selector % 4];
-  };
-  std::string sizes;
-  const int width = widthSelector >= 0x40 ? count(static_cast<uint8_t>(widthSelector - 0x40)) : 0;
-  if (width > 0) sizes += std::to_string(width);
-  const bool hasPrecision = precisionSelector >= 0x40;
-  const int precision = hasPrecision ? count(static_cast<uint8_t>(precisionSelector - 0x40)) : 0;
-  if (hasPrecision) sizes += "." + std::to_string(precision);
-
   Piece piece;
-  piece.format = "%" + flags + sizes + std::string(modifier) + conversion;
+  piece.format = "%" + flags + width.text + precision.text + std::string(modifier) + conversion;
+  if (piece.format == "%%") {
+    piece.expected = "%";
+    return piece;
+  }
   const bool integer = std::strchr("diuxXo", conversion) != nullptr;
   const bool floating = std::strchr("eEfFgGaA", conversion) != nullptr;
-  const bool known = (integer && IsIntegerModifier(modifier)) || conversion == 'c' ||
-                     ((conversion == 's' || conversion == 'p') && modifier.empty()) ||
-                     (floating && (modifier.empty() || modifier == "l" || modifier == "L"));
+  const bool textual = std::strchr("cCsSZ", conversion) != nullptr;
+  const bool textModifier = modifier.empty() || modifier == "h" || modifier == "l" || modifier == "w";
+  const bool known = ((integer || conversion == 'n') && modifier != "w") || (conversion == 'p' && modifier.empty()) ||
+                     (floating && (modifier.empty() || modifier == "l" || modifier == "L")) ||
+                     (textual && textModifier);
   if (!known) {
-    // "%%" is the one that is not written as it stands.
-    piece.expected = piece.format == "%%" ? "%" : Escaped(piece.format);
+    piece.expected = Escaped(piece.format) + log_dll::kUnknownConversionNote;
     return piece;
   }
 
-  piece.takesArgument = true;
-  Argument& a = piece.argument;
-  const bool oversized = width > log_dll::kMaxFieldWidth || precision > log_dll::kMaxFieldWidth;
-  // The same conversion for snprintf: "q" spelled "ll".
-  const std::string reference = "%" + flags + sizes + std::string(modifier == "q" ? "ll" : modifier) + conversion;
-  if (integer || conversion == 'c') {
+  std::vector<int> stars;
+  for (const Count* c : {&width, &precision}) {
+    if (!c->star) continue;
+    stars.push_back(c->value);
+    Argument star;
+    star.integer = c->value;
+    piece.arguments.push_back(star);
+  }
+  const int widthValue = width.value == INT_MIN ? INT_MAX : width.value < 0 ? -width.value : width.value;
+  const bool oversized = widthValue > log_dll::kMaxFieldWidth || precision.value > log_dll::kMaxFieldWidth;
+
+  Argument a;
+  // Text conversions are padded with spaces: the flags that mean nothing to them are left out of
+  // the reference.
+  const std::string referenceFlags = textual ? (flags.find('-') != std::string::npos ? "-" : "") : flags;
+  const std::string sizes = width.text + precision.text;
+  const bool wide = (conversion == 'C' || conversion == 'S') ? modifier != "h" : modifier == "l" || modifier == "w";
+  std::string expected;
+  if (integer) {
+    a.type = IntegerType(modifier);
     a.integer = input.Int64();
-    a.type = modifier == "ll" || modifier == "q" ? ArgType::LongLong
-             : modifier == "l"                   ? ArgType::Long
-             : modifier == "j"                   ? ArgType::IntMax
-             : modifier == "z" || modifier == "t" ? ArgType::PtrDiff
-                                                  : ArgType::Int;
-    switch (a.type) {
-      case ArgType::LongLong: piece.expected = Printed(reference, static_cast<long long>(a.integer)); break;
-      case ArgType::Long: piece.expected = Printed(reference, static_cast<long>(a.integer)); break;
-      case ArgType::IntMax: piece.expected = Printed(reference, static_cast<intmax_t>(a.integer)); break;
-      case ArgType::PtrDiff: piece.expected = Printed(reference, static_cast<ptrdiff_t>(a.integer)); break;
-      default: piece.expected = Printed(reference, static_cast<int>(a.integer)); break;
+    const std::string keep = modifier == "hh" || modifier == "h" ? std::string(modifier) : "";
+    const std::string reference = "%" + flags + sizes + keep;
+    if (!oversized) {
+      switch (a.type) {
+        case ArgType::LongLong:
+          expected = PrintedWith(reference + "ll" + conversion, stars, static_cast<long long>(a.integer));
+          break;
+        case ArgType::Long:
+          expected = PrintedWith(reference + "l" + conversion, stars, static_cast<long>(a.integer));
+          break;
+        default: expected = PrintedWith(reference + conversion, stars, static_cast<int>(a.integer)); break;
+      }
     }
   } else if (floating) {
     const uint64_t bits = static_cast<uint64_t>(input.Int64());
     std::memcpy(&a.real, &bits, sizeof a.real);
     a.type = modifier == "L" ? ArgType::LongDouble : ArgType::Double;
     // A long double argument is shown as the double it was made from.
-    const std::string asDouble = "%" + flags + sizes + conversion;
-    piece.expected = Printed(asDouble, a.real);
-  } else if (conversion == 's') {
-    a.type = ArgType::String;
-    a.text = input.CText();
-    piece.expected = Printed(reference, a.text.c_str());
-  } else {
+    if (!oversized) expected = PrintedWith("%" + flags + sizes + conversion, stars, a.real);
+  } else if (conversion == 'p') {
     a.type = ArgType::Pointer;
     a.integer = input.Int64();
     // A pointer is always shown plainly, whatever its flags and width.
-    piece.expected = Printed(std::string("%p"), reinterpret_cast<void*>(static_cast<uintptr_t>(a.integer)));
+    expected = Printed(std::string("%p"), reinterpret_cast<void*>(static_cast<uintptr_t>(a.integer)));
+  } else if (conversion == 'n') {
+    a.type = ArgType::Pointer;
+    a.count = true;
+    expected = piece.format;
+  } else if (conversion == 'c' || conversion == 'C') {
+    // Wide characters are ASCII here, so that snprintf in the C locale writes them too.
+    a.type = ArgType::Int;
+    a.integer = wide ? 1 + input.Byte() % 0x7F : static_cast<int>(input.Int32());
+    const std::string reference = "%" + referenceFlags + sizes + (wide ? "lc" : "c");
+    if (!oversized) {
+      expected = wide ? PrintedWith(reference, stars, static_cast<wint_t>(a.integer))
+                      : PrintedWith(reference, stars, static_cast<int>(a.integer));
+    }
+  } else {
+    // Texts: narrow ones any bytes, wide ones ASCII; null now and then.
+    std::string text = input.CText();
+    a.null = !text.empty() && text[0] == '\x7F';
+    if (wide) {
+      for (char ch : text) a.wide += static_cast<wchar_t>(1 + static_cast<unsigned char>(ch) % 0x7F);
+    } else {
+      a.text = text;
+    }
+    if (conversion == 'Z') {
+      a.type = ArgType::Counted;
+      a.wideCounted = wide;
+    } else {
+      a.type = wide ? ArgType::WideText : ArgType::Text;
+    }
+    const std::string reference = "%" + referenceFlags + sizes + (wide ? "ls" : "s");
+    if (!oversized) {
+      if (a.null) {
+        expected = PrintedWith("%" + referenceFlags + sizes + "s", stars, "(null)");
+      } else {
+        expected = wide ? PrintedWith(reference, stars, a.wide.c_str()) : PrintedWith(reference, stars, a.text.c_str());
+      }
+    }
   }
-  piece.expected = oversized ? Escaped(piece.format) : Escaped(piece.expected);
+  piece.arguments.push_back(a);
+  piece.expected = oversized || conversion == 'n' ? Escaped(piece.format) : Escaped(expected);
   return piece;
 }
 
@@ -192,14 +304,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     Piece piece = ReadConversion(input);
-    if (piece.takesArgument) {
-      if (args.size() == 3) continue;
-      args.push_back(piece.argument);
-    }
+    if (args.size() + piece.arguments.size() > 3) continue;
+    args.insert(args.end(), piece.arguments.begin(), piece.arguments.end());
     format += piece.format;
     expected += piece.expected;
   }
+  // The counted texts point into their own arguments, now that these stay where they are.
+  for (Argument& a : args) {
+    if (a.type != ArgType::Counted) continue;
+    const size_t bytes = a.wideCounted ? a.wide.size() * sizeof(wchar_t) : a.text.size();
+    a.counted = CountedText{static_cast<uint16_t>(bytes), static_cast<uint16_t>(bytes),
+                            a.wideCounted ? static_cast<const void*>(a.wide.data()) : a.text.data()};
+  }
 
+  countTarget = 0x5A5A;
   std::string out, journal;
   CallWith(out, &journal, format.c_str(), args, 0);
   if (out != expected) {
@@ -207,6 +325,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  expected.c_str());
   }
   FUZZ_CHECK(out == expected);
+  // Nothing is written through the pointer of %n.
+  FUZZ_CHECK(countTarget == 0x5A5A);
   // One message is one line: no control byte gets through.
   for (unsigned char c : out) FUZZ_CHECK(c >= 0x20 && c != 0x7F);
   // The journal reads the same arguments and leaves the message as it is.

@@ -7,7 +7,8 @@
 //   lookup NAME             whether the library exports exactly that name
 //   loaded FILE             whether the library FILE ("POSDLL.dll") is loaded in this process
 //   ordinal N NAME          whether ordinal N is the same entry as NAME (Windows)
-//   writelog L "fmt" ...    calls Log.dll's WriteLog directly with %d/%s arguments
+//   writelog L "fmt" ...    calls Log.dll's WriteLog directly with up to four arguments: numbers
+//                           as int, "strings" and NULL as text pointers
 //   writers T N [TAG]       T threads each write N numbered lines through WriteLog at once,
 //                           "writer TAGt line n ..."
 //   parallel NAME...        runs the call lines of each file NAME.txt (beside the calls file) on a
@@ -24,6 +25,10 @@
 //   removefile NAME         deletes the file NAME beside the host executable
 //   movefile NAME NEW       renames the file NAME beside the host executable to NEW
 //   sleep MS                waits MS milliseconds
+//   waitfile NAME           waits until the file NAME exists beside the host executable (30 s at most)
+//   stopwatch               prints the milliseconds since the previous stopwatch (or the start)
+//   run PATH ARG...         (Windows) runs the program at PATH with the arguments, waits for it and
+//                           prints its exit code; "start" starts it and goes on at once
 //   filelimit BYTES|off     (POSIX) limits the size of the files the process writes, as a full
 //                           disk would (SIGXFSZ ignored, so a write past it is refused), or lifts it
 //   FpuPrecision 53|64      sets this thread's x87 precision control to 53-bit (as an MSVC-built
@@ -37,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -129,6 +135,69 @@ std::string AfterWords(const std::string& line, size_t words) {
     if (at == std::string::npos) at = line.size();
   }
   return line.substr(at);
+}
+
+// Calls WriteLog with the arguments after the format as they are written: a number as an int, a
+// "string" or NULL as a text pointer; at most four.
+template <typename... Values>
+void CallWriteLog(tovira::WriteLogEntry writeLog, int level, const char* format, const std::vector<Token>& a,
+                  size_t next, Values... values) {
+  if constexpr (sizeof...(Values) < 4) {
+    if (next < a.size()) {
+      if (a[next].kind == Token::Number) {
+        return CallWriteLog(writeLog, level, format, a, next + 1, values..., Int(a, next));
+      }
+      return CallWriteLog(writeLog, level, format, a, next + 1, values..., Str(a, next));
+    }
+  }
+  writeLog(level, format, values...);
+}
+
+void SleepMs(int ms) {
+#ifdef _WIN32
+  ::Sleep(static_cast<DWORD>(ms));
+#else
+  ::usleep(static_cast<useconds_t>(ms) * 1000);
+#endif
+}
+
+// Milliseconds of a steady clock.
+uint64_t NowMs() {
+#ifdef _WIN32
+  return ::GetTickCount64();
+#else
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+#endif
+}
+
+// Starts the program of the first token with the others as its arguments; with wait, waits for
+// it and returns its exit code, else "started". "failed" when it does not start.
+std::string StartProgram(const std::vector<Token>& t, bool wait) {
+#ifdef _WIN32
+  std::string commandLine;
+  for (const Token& token : t) commandLine += (commandLine.empty() ? "\"" : " \"") + token.text + "\"";
+  std::wstring wide = tovira::platform::WidePath(commandLine);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return "failed";
+  }
+  ::CloseHandle(process.hThread);
+  DWORD code = 0;
+  if (wait) {
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &code);
+  }
+  ::CloseHandle(process.hProcess);
+  return wait ? std::to_string(code) : "started";
+#else
+  (void)t;
+  (void)wait;
+  return "unsupported";
+#endif
 }
 
 // The path of a file in the host executable's folder.
@@ -320,20 +389,7 @@ void RunTokens(const Exports& x, const std::string& callsFolder, const std::stri
     auto writeLog = reinterpret_cast<tovira::WriteLogEntry>(tovira::platform::ResolveEntry(log, "WriteLog"));
     if (!writeLog) { missing(); return; }
     if (name == "writelog") {
-      // Arguments after the format: none, a string, a number, a string and a number, or two strings.
-      const char* format = Str(t, 2);
-      std::vector<Token> a(t.begin() + 3, t.end());
-      if (a.empty()) {
-        writeLog(Int(t, 1), format);
-      } else if (a.size() == 1 && a[0].kind == Token::Text) {
-        writeLog(Int(t, 1), format, a[0].text.c_str());
-      } else if (a.size() == 1) {
-        writeLog(Int(t, 1), format, Int(a, 0));
-      } else if (a.size() == 2 && a[1].kind == Token::Number) {
-        writeLog(Int(t, 1), format, a[0].text.c_str(), Int(a, 1));
-      } else {
-        writeLog(Int(t, 1), format, Str(a, 0), Str(a, 1));
-      }
+      CallWriteLog(writeLog, Int(t, 1), Str(t, 2), std::vector<Token>(t.begin() + 3, t.end()), 0);
       say(call);
     } else {
       int threads = Int(t, 1), lines = Int(t, 2);
@@ -399,12 +455,23 @@ void RunTokens(const Exports& x, const std::string& callsFolder, const std::stri
     }
     say(call + (error ? " = failed" : " = done"));
   } else if (name == "sleep") {
-#ifdef _WIN32
-    ::Sleep(static_cast<DWORD>(Int(t, 1)));
-#else
-    ::usleep(static_cast<useconds_t>(Int(t, 1)) * 1000);
-#endif
+    SleepMs(Int(t, 1));
     say(call);
+  } else if (name == "waitfile") {
+    call += " " + t[1].text;
+    bool found = false;
+    for (int waited = 0; !(found = std::filesystem::exists(BesideHost(t[1].text))) && waited < 30000; waited += 10) {
+      SleepMs(10);
+    }
+    say(call + (found ? " = found" : " = missing"));
+  } else if (name == "stopwatch") {
+    static uint64_t last = NowMs();
+    const uint64_t now = NowMs();
+    say(call + " = " + std::to_string(now - last));
+    last = now;
+  } else if (name == "run" || name == "start") {
+    for (size_t i = 1; i < t.size(); ++i) call += " " + t[i].text;
+    say(call + " = " + StartProgram(std::vector<Token>(t.begin() + 1, t.end()), name == "run"));
   } else if (name == "filelimit") {
     call += " " + t[1].text;
 #ifdef _WIN32

@@ -39,15 +39,17 @@ TEST(LogDll, LineHoldsDateTimeLevelAndTheFormattedMessage) {
   Scenario s;
   s.Run({"writelog 1 \"%s\" \"pos加载成功\"", "writelog 4 \"%s : %d\" \"TSC.dll加载失败\" 126",
          "writelog 0 \" %s ：%d\" \"当前打印行高 : \" 28", "writelog 7 \"plain\"",
-         "writelog 1 \"端口打印类型%d\" -1", "writelog 1 \"100%% a%nb %q\"", "writelog 1 \"[%-3s|%5d]\" \"ab\" 42",
-         "writelog 1 \"%ls %*d %Ld\""});
+         "writelog 1 \"端口打印类型%d\" -1", "writelog 1 \"100%% a%nb %q\" \"p\"",
+         "writelog 1 \"[%-3s|%5d]\" \"ab\" 42", "writelog 1 \"%*d %s\" 5 42 \"x\"",
+         "writelog 1 \"%.*s %s\" 2 \"abc\" \"x\"", "writelog 1 \"%y %s\" \"x\""});
   std::vector<std::string> lines = s.LogFileLines();
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 10u);
+  // %n takes its pointer and is written as it stands; "*" takes an int; an unknown conversion
+  // takes nothing and says so.
   const std::string expected[] = {"INFO  pos加载成功", "ERROR TSC.dll加载失败 : 126",
                                   "DETAIL  当前打印行高 :  ：28", "LEVEL7 plain", "INFO  端口打印类型-1",
-                                  "INFO  100% a%nb %q", "INFO  [ab |   42]",
-                                  // Conversions that would need an argument of another type read none.
-                                  "INFO  %ls %*d %Ld"};
+                                  "INFO  100% a%nb %q(未知格式)", "INFO  [ab |   42]", "INFO     42 x",
+                                  "INFO  ab x", "INFO  %y(未知格式) x"};
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(std::regex_match(lines[i].substr(0, 20), std::regex(kStamp))) << lines[i];
     EXPECT_EQ(lines[i].substr(20), expected[i]);
@@ -166,13 +168,10 @@ TEST(LogDll, LinesCutByAFullDiskAreRemovedAndCounted) {
 }
 
 // Several processes appending to the same day's file at once, each with several threads: every
-// line is there, whole, exactly once.
+// line is there, whole, exactly once. (Under Wine the processes take turns at the file's lock.)
 TEST(LogDll, SeveralProcessesWritingAtOnceLoseNoLine) {
-#ifdef _WIN32
-  GTEST_SKIP() << "appends of several processes are atomic on Windows but not under Wine";
-#else
   Scenario s;
-  const int processes = 4, threads = 4, perThread = 250;
+  const int processes = 4, threads = 2, perThread = 2500;
   std::vector<std::thread> runs;
   std::vector<int> exitCodes(processes, -1);
   for (int p = 0; p < processes; ++p) {
@@ -190,6 +189,44 @@ TEST(LogDll, SeveralProcessesWritingAtOnceLoseNoLine) {
   for (int code : exitCodes) EXPECT_EQ(code, 0);
 
   ExpectEveryLineWholeAndOnce(s.LogFileLines(), processes * threads * perThread, "p[0-9]+-[0-9]+");
+}
+
+// The milliseconds a "stopwatch" result line shows.
+long StopwatchMs(const std::string& result) {
+  const size_t at = result.rfind("= ");
+  return at == std::string::npos ? -1 : std::stol(result.substr(at + 2));
+}
+
+// A process that holds the file's lock between processes and dies holding it, or keeps it far
+// too long, holds up the next line of another process only briefly. The host writes a line (so
+// that it has the lock's shared memory, which then outlives the holder), runs the test aid that
+// takes the lock, and times its next line.
+TEST(LogDll, AHolderThatDiedOrHangsHoldsTheOthersUpOnlyBriefly) {
+#ifndef _WIN32
+  GTEST_SKIP() << "appends of several processes take no lock on the native build";
+#else
+  SetEnvironment("TOVIRA_LOG_CLOCK", "2030-06-01 12:00:00");
+  const struct {
+    std::vector<std::string> holder;  // the calls that leave the aid holding the lock
+    long longestMs;                   // the longest the next line may wait
+  } cases[] = {
+      // Died: another process finds out within a few checks.
+      {{"run log_lock_holder.exe 2030-06-01.log 0"}, 500},
+      // Still running 5 s later: its hold ends after about a second.
+      {{"start log_lock_holder.exe 2030-06-01.log 5000", "waitfile 2030-06-01.log.held"}, 3500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holder[0]);
+    Scenario s;
+    s.CopyProgram("log_lock_holder");
+    std::vector<std::string> calls = {"writelog 1 \"before\""};
+    calls.insert(calls.end(), c.holder.begin(), c.holder.end());
+    calls.insert(calls.end(), {"stopwatch", "writelog 1 \"after\"", "stopwatch"});
+    RunResult r = s.Run(calls);
+    EXPECT_EQ(r.results[1], c.holder[0] + (c.holder.size() == 1 ? " = 9" : " = started"));
+    EXPECT_LT(StopwatchMs(r.results.back()), c.longestMs) << r.results.back();
+    ExpectLines(Messages(SplitLines(s.ReadFile("2030-06-01.log"))), {"INFO  before", "INFO  after"});
+  }
 #endif
 }
 

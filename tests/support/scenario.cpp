@@ -223,14 +223,18 @@ RunResult Scenario::Run(const std::vector<std::string>& calls, const char* calle
   return Execute(TextOf(PathOf(folder_) / PathOf(host_)), args, callerFile, callerLine);
 }
 
-RunResult Scenario::RunProgram(const std::string& program, const std::vector<std::string>& args, const char* callerFile,
-                               int callerLine) {
+std::string Scenario::CopyProgram(const std::string& program) {
   // Products lie in bin/, test programs in tests/.
   fs::path source = PathOf(build_) / "bin" / ExecutableName(program);
   if (!fs::exists(source)) source = PathOf(build_) / "tests" / ExecutableName(program);
   fs::path copy = PathOf(folder_) / ExecutableName(program);
   if (!fs::exists(copy)) fs::copy_file(source, copy);
-  return Execute(TextOf(copy), args, callerFile, callerLine);
+  return TextOf(copy);
+}
+
+RunResult Scenario::RunProgram(const std::string& program, const std::vector<std::string>& args, const char* callerFile,
+                               int callerLine) {
+  return Execute(CopyProgram(program), args, callerFile, callerLine);
 }
 
 RunResult Scenario::Execute(const std::string& program, const std::vector<std::string>& args, const char* callerFile,

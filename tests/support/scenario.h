@@ -67,8 +67,10 @@ class Scenario {
   // exit code than the expected one or wrote a sanitizer report to its standard error.
   RunResult Run(const std::vector<std::string>& calls, const char* file = __builtin_FILE(),
                 int line = __builtin_LINE());
-  // Copies a program of the build (name without extension, from bin/ or tests/) into the folder
-  // and runs it.
+  // Copies a program of the build (name without extension, from bin/ or tests/) into the folder,
+  // unless it is there, and returns the copy's path.
+  std::string CopyProgram(const std::string& program);
+  // Copies a program of the build into the folder as CopyProgram does and runs it.
   RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                        const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
