@@ -14,6 +14,10 @@
 
 namespace tovira::test {
 
+// Milliseconds of a monotonic clock, for the tests' "within the timeout" (<chrono> does not compile
+// under the GBK execution character set).
+int64_t MonotonicMs();
+
 class LoopbackPeer {
  public:
   enum class Mode { Read, Stall, CloseAfter, NoAnswer };
@@ -32,12 +36,13 @@ class LoopbackPeer {
   static constexpr uint8_t kCoverOpenCause = 0x16;    // DLE EOT 2: cover open
   static constexpr uint8_t kOfflinePrinter = 0x1A;    // DLE EOT 1: offline
 
-  // The bytes received on each connection so far, once every connection made has been closed by
-  // its client (or after timeoutMs).
-  std::vector<std::string> Received(int32_t timeoutMs = 5000);
+  // The bytes received on each connection, once at least connections have been made and every one
+  // has been closed (or after timeoutMs).
+  std::vector<std::string> Received(size_t connections = 1, int32_t timeoutMs = 5000);
   // All connections' bytes, joined.
-  std::string AllReceived(int32_t timeoutMs = 5000);
-  int32_t Connections() const;
+  std::string AllReceived(size_t connections = 1, int32_t timeoutMs = 5000);
+  // The connections accepted so far, waiting up to timeoutMs for at least atLeast of them.
+  int32_t Connections(size_t atLeast = 0, int32_t timeoutMs = 2000);
 
  private:
   void Serve();
