@@ -124,7 +124,8 @@ TEST(NetworkLink, ALinkThePrinterClosedIsReopenedOnceOrReported) {
     auto connection = Connection::Open(NetworkTarget(peer.Address()), error);
     ASSERT_NE(connection, nullptr) << error;
     ASSERT_TRUE(connection->Write("1234"));
-    peer.Received();  // the printer has closed its end
+    peer.Received();  // the printer has closed its end, and the link has been quiet since
+    std::this_thread::sleep_for(std::chrono::milliseconds(Connection::kQuietMs + 20));
     EXPECT_EQ(connection->Prepare(reopen), reopen ? Connection::Readiness::Reopened : Connection::Readiness::Failed);
     // Reported: the next call opens a fresh link.
     if (!reopen) EXPECT_EQ(connection->Prepare(false), Connection::Readiness::Reopened);
