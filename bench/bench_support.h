@@ -1,5 +1,5 @@
-// What the benchmark programs share: a failure that ends the run, the folder beside the program,
-// binding an entry by name, and the table rows "| what | figure | target |" on standard error.
+// What the benchmark programs share: failing with a reason, binding tovira.dll's exports beside
+// the program, and the rows of the README's performance table.
 #pragma once
 
 #include <cstdio>
@@ -10,23 +10,25 @@
 
 namespace tovira::bench {
 
+// Ends the program with the reason on standard error.
 [[noreturn]] inline void Fail(const std::string& why) {
-  std::fprintf(stderr, "benchmark failed: %s\n", why.c_str());
+  std::fprintf(stderr, "benchmark: %s\n", why.c_str());
   std::exit(1);
 }
 
-// A file beside the benchmark's executable.
+// A file beside the program.
 inline std::string BesideMe(const char* name) {
   return platform::ExecutableFolder() + platform::kPathSeparator + name;
 }
 
-// entry = the module's export name, or the run fails.
+// Binds one entry of a loaded library, or fails.
 template <typename T>
 void Bind(platform::ModuleHandle module, const char* name, T& entry) {
   entry = reinterpret_cast<T>(platform::ResolveEntry(module, name));
   if (entry == nullptr) Fail(std::string("no entry ") + name);
 }
 
+// One row of the performance table, on standard error.
 inline void Row(const char* what, const std::string& figure, const char* target) {
   std::fprintf(stderr, "| %s | %s | %s |\n", what, figure.c_str(), target);
 }

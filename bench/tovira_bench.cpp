@@ -25,9 +25,9 @@
 #include <unistd.h>
 #endif
 
-#include "bench/bench_support.h"
 #include "binding/entry_tables.h"
 #include "logging/log_sink.h"
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "tovira.h"
 
