@@ -11,7 +11,8 @@ packages=(cmake ninja-build g++ googletest
           python3 llvm lld
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
           libzint-dev dpkg-dev zbar-tools chromium
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          libfontconfig-dev fontconfig nodejs)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -70,4 +71,14 @@ export WINEPREFIX
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$here/wine-run" wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true  # until the new prefix is written out
+fi
+
+# The other libraries whose TSPL command lines the open label driver's are compared with
+# (tests/oracle/tspl): the npm packages pinned by its package-lock.json, installed beside it.
+command -v npm >/dev/null || { sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo;
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends npm; }
+oracle="$root/tests/oracle/tspl"
+if ! cmp -s "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed" 2>/dev/null; then
+  (cd "$oracle" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
+  cp "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed"
 fi
