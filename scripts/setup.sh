@@ -12,12 +12,14 @@ packages=(cmake ninja-build g++ googletest
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
           libzint-dev dpkg-dev zbar-tools chromium
           clang libclang-rt-14-dev
-          libfontconfig-dev fontconfig nodejs)
+          socat nodejs libfontconfig-dev fontconfig)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm: Debian's package, unless the installed Node.js brings its own.
+command -v npm >/dev/null || missing+=(npm)
 
 if ((${#missing[@]})); then
   sudo=""
@@ -73,12 +75,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w || true  # until the new prefix is written out
 fi
 
-# The other libraries whose TSPL command lines the open label driver's are compared with
-# (tests/oracle/tspl): the npm packages pinned by its package-lock.json, installed beside it.
-command -v npm >/dev/null || { sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo;
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends npm; }
-oracle="$root/tests/oracle/tspl"
-if ! cmp -s "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed" 2>/dev/null; then
-  (cd "$oracle" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
-  cp "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed"
-fi
+# The other libraries whose printer bytes the open drivers' are compared with: the npm packages
+# pinned by the package-lock.json of tests/oracle (ESC/POS) and tests/oracle/tspl (TSPL),
+# installed beside it.
+for oracle in "$root/tests/oracle" "$root/tests/oracle/tspl"; do
+  if [ ! -f "$oracle/node_modules/.package-lock.json" ] ||
+     ! cmp -s "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed" 2>/dev/null; then
+    (cd "$oracle" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed"
+  fi
+done
