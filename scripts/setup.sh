@@ -12,7 +12,7 @@ packages=(cmake ninja-build g++ googletest
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
           libzint-dev dpkg-dev zbar-tools chromium
           clang libclang-rt-14-dev
-          socat nodejs libfontconfig-dev fontconfig)
+          socat nodejs fontconfig)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -174,6 +174,13 @@ void Scenario::UseVariant(const std::string& library, const std::string& missing
   fs::copy_file(variant, PathOf(folder_) / library);
 }
 
+void Scenario::UseOpenDriver(const std::string& library) {
+  fs::path open = PathOf(build_) / "drivers" / library;
+  ASSERT_TRUE(fs::exists(open)) << open.string();
+  fs::remove(PathOf(folder_) / library);
+  fs::copy_file(open, PathOf(folder_) / library);
+}
+
 void Scenario::PlaceLibraryIn(const std::string& sub) {
   fs::path target = PathOf(folder_) / PathOf(sub);
   fs::create_directories(target);

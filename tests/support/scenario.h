@@ -44,6 +44,9 @@ class Scenario {
   void Remove(const std::string& fileName);
   // Puts in place of library the simulated one built without the export missingEntry.
   void UseVariant(const std::string& library, const std::string& missingEntry);
+  // Puts in place of library (POSDLL.dll, tsclib.dll, bpladll.dll) the open driver of that name,
+  // from drivers/ of the build.
+  void UseOpenDriver(const std::string& library);
   // Moves tovira.dll into the subfolder sub/; the host then loads it from there.
   void PlaceLibraryIn(const std::string& sub);
   // Renames the host executable (UTF-8, without extension: "乗" is the host 乗.exe).
