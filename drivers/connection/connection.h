@@ -123,6 +123,8 @@ class Connection {
   void Close() { link_->Close(); }
   const Target& target() const { return target_; }
   const std::string& LastError() const { return error_; }
+  // Writes made so far (a Query's request counts as one): what a call costs the link.
+  uint64_t Writes() const { return writes_; }
 
   explicit Connection(Target target);
 
@@ -130,6 +132,7 @@ class Connection {
   Target target_;
   std::unique_ptr<Link> link_;
   std::string error_;
+  uint64_t writes_ = 0;
 };
 
 // "host[:port]" split into host and port (9100 when none is given); "[::1]:9100" for IPv6. False
@@ -152,6 +155,10 @@ std::vector<std::string> EnumerateUsbPrinters();
 // "vid_0416&pid_5011") chooses the first such device; else a name ending in a number n ("USB001",
 // "BYUSB3") the n-th device; else (an empty name too) the first. Empty when there is none to choose.
 std::string ChooseUsbDevice(const std::vector<std::string>& paths, std::string_view name);
+
+// What a queue's printer status (PRINTER_INFO_2's Status and Attributes bits) says is wrong:
+// "paused", "offline", "in error", ... joined by ", "; empty when nothing is.
+std::string QueueProblemText(uint32_t status, uint32_t attributes);
 
 // Milliseconds a serial write of size bytes may take: writeMs plus the bytes' time on the line.
 int32_t SerialWriteTimeout(const SerialLine& line, size_t size, int32_t writeMs);

@@ -13,6 +13,7 @@ using SocketLength = int;
 using SocketLength = socklen_t;
 #endif
 
+#include <ctime>
 #include <stdexcept>
 
 namespace tovira::test {
@@ -44,6 +45,16 @@ bool Readable(Socket s, int32_t ms) {
 }
 
 }  // namespace
+
+int64_t MonotonicMs() {
+#ifdef _WIN32
+  return static_cast<int64_t>(GetTickCount64());
+#else
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+#endif
+}
 
 LoopbackPeer::LoopbackPeer(Mode mode, size_t closeAfter) : mode_(mode), closeAfter_(closeAfter) {
   if (!StartSockets()) throw std::runtime_error("sockets did not start");
@@ -96,6 +107,7 @@ void LoopbackPeer::Serve() {
       received_.emplace_back();
       ++open_;
     }
+    changed_.notify_all();
     servers.emplace_back([this, client, index] { ServeConnection(static_cast<intptr_t>(client), index); });
   }
   for (std::thread& t : servers) t.join();
@@ -151,20 +163,22 @@ void LoopbackPeer::ServeConnection(intptr_t handle, size_t index) {
   changed_.notify_all();
 }
 
-std::vector<std::string> LoopbackPeer::Received(int32_t timeoutMs) {
+std::vector<std::string> LoopbackPeer::Received(size_t connections, int32_t timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return open_ == 0; });
+  changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                    [&] { return open_ == 0 && received_.size() >= connections; });
   return received_;
 }
 
-std::string LoopbackPeer::AllReceived(int32_t timeoutMs) {
+std::string LoopbackPeer::AllReceived(size_t connections, int32_t timeoutMs) {
   std::string all;
-  for (const std::string& part : Received(timeoutMs)) all += part;
+  for (const std::string& part : Received(connections, timeoutMs)) all += part;
   return all;
 }
 
-int32_t LoopbackPeer::Connections() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+int32_t LoopbackPeer::Connections(size_t atLeast, int32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= atLeast; });
   return static_cast<int32_t>(received_.size());
 }
 

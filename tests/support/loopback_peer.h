@@ -15,6 +15,10 @@
 
 namespace tovira::test {
 
+// Milliseconds of a monotonic clock, for the tests' "within the timeout" (<chrono> does not compile
+// under the GBK execution character set).
+int64_t MonotonicMs();
+
 class LoopbackPeer {
  public:
   enum class Mode { Read, Stall, CloseAfter, NoAnswer };
@@ -35,12 +39,13 @@ class LoopbackPeer {
   // The answer to a label printer's <ESC>!? (TSPL; 0x00 ready, 0x04 paper out, 0x01 head open...).
   void SetLabelStatus(uint8_t status);
 
-  // The bytes received on each connection so far, once every connection made has been closed by
-  // its client (or after timeoutMs).
-  std::vector<std::string> Received(int32_t timeoutMs = 5000);
+  // The bytes received on each connection, once at least connections have been made and every one
+  // has been closed (or after timeoutMs).
+  std::vector<std::string> Received(size_t connections = 1, int32_t timeoutMs = 5000);
   // All connections' bytes, joined.
-  std::string AllReceived(int32_t timeoutMs = 5000);
-  int32_t Connections() const;
+  std::string AllReceived(size_t connections = 1, int32_t timeoutMs = 5000);
+  // The connections accepted so far, waiting up to timeoutMs for at least atLeast of them.
+  int32_t Connections(size_t atLeast = 0, int32_t timeoutMs = 2000);
 
  private:
   void Serve();

@@ -181,6 +181,8 @@ void Scenario::UseOpenDriver(const std::string& library) {
   fs::copy_file(open, PathOf(folder_) / library);
 }
 
+void Scenario::UseOpenReceiptDriver() { UseOpenDriver("POSDLL.dll"); }
+
 void Scenario::PlaceLibraryIn(const std::string& sub) {
   fs::path target = PathOf(folder_) / PathOf(sub);
   fs::create_directories(target);

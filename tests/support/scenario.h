@@ -47,6 +47,8 @@ class Scenario {
   // Puts in place of library (POSDLL.dll, tsclib.dll, bpladll.dll) the open driver of that name,
   // from drivers/ of the build.
   void UseOpenDriver(const std::string& library);
+  // UseOpenDriver("POSDLL.dll"): the open ESC/POS receipt driver.
+  void UseOpenReceiptDriver();
   // Moves tovira.dll into the subfolder sub/; the host then loads it from there.
   void PlaceLibraryIn(const std::string& sub);
   // Renames the host executable (UTF-8, without extension: "乗" is the host 乗.exe).
