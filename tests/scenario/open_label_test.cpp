@@ -14,6 +14,7 @@
 #include "label_scenario.h"
 #include "support/loopback_peer.h"
 #include "support/scenario.h"
+#include "support/spooled_printer.h"
 
 namespace tovira::test {
 namespace {
@@ -139,6 +140,31 @@ TEST(OpenTsclib, APrinterThatStallsOrClosesMidLabelFailsThePage) {
     EXPECT_LT(seconds, 1.0 + 5.0 + 4.0) << "status wait, write timeout, host start and drawing";
   }
 }
+
+#ifdef _WIN32
+// A printer name that is no address opens the Windows queue of that name: the page is spooled raw,
+// byte for byte, with no status query (a queue is written, never read).
+TEST(OpenTsclib, SpoolsThePageRawIntoAWindowsQueue) {
+  std::string name = "tovira label queue " + std::to_string(GetCurrentProcessId());
+  std::wstring file = L"label-queue-" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+  SpooledPrinter queue(std::wstring(name.begin(), name.end()), file.c_str());
+  ASSERT_TRUE(queue.Added()) << GetLastError();
+  OpenLabelScenario s;
+  LabelConfig config;
+  config.printerName = name;
+  RunResult r = s.Run({"LoadAddress", config.Call(), "TSCInit", kLine, "TSCWinPrintPage", "Unloaddll"});
+  ExpectLines(PageResults(r), {"TSCWinPrintPage = 1"});
+  std::string problem;
+  std::vector<std::string> lines = CommandLines(queue.Printed(), &problem);
+  ASSERT_EQ(problem, "");
+  ASSERT_EQ(lines.size(), 8u);
+  ExpectLines({lines.begin(), lines.begin() + 6},
+              {"SIZE 40 mm,30 mm", "GAP 3 mm,0 mm", "SPEED 3", "DENSITY 1", "DIRECTION 1", "CLS"});
+  EXPECT_EQ(lines[6].rfind("BITMAP ", 0), 0u);
+  EXPECT_EQ(lines[7], "PRINT 1,1");
+  DeleteFileW(file.c_str());
+}
+#endif
 
 TEST(OpenBpladll, TheOpenStackLoadsAndABplaPagePrintsNothing) {
   OpenLabelScenario s;

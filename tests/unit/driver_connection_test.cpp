@@ -16,6 +16,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <winspool.h>
+
+#include "support/spooled_printer.h"
 #endif
 
 namespace tovira::connection {
@@ -259,53 +261,7 @@ TEST(SerialLine, WriteTimeoutGrowsWithTheBytesTimeOnTheLine) {
 }
 
 #ifdef _WIN32
-// A printer of Wine's own spooler whose port is a file of the test's folder: registered with a
-// driver (Wine's PostScript driver stands for any), removed at the end.
-class SpooledPrinter {
- public:
-  explicit SpooledPrinter(const std::wstring& name) : name_(name) {
-    wchar_t full[MAX_PATH];
-    GetFullPathNameW(L"spooled-printer.bin", MAX_PATH, full, nullptr);
-    port_ = full;
-    DeleteFileW(port_.c_str());
-    wchar_t driverName[] = L"tovira test driver";
-    wchar_t environment[] = L"Windows NT x86";
-    wchar_t file[] = L"wineps.drv";
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = driverName;
-    driver.pEnvironment = environment;
-    driver.pDriverPath = file;
-    driver.pDataFile = file;
-    driver.pConfigFile = file;
-    AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver));
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name_.data();
-    info.pPortName = port_.data();
-    info.pDriverName = driverName;
-    wchar_t processor[] = L"WinPrint";
-    wchar_t raw[] = L"RAW";
-    info.pPrintProcessor = processor;
-    info.pDatatype = raw;
-    handle_ = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-  }
-  ~SpooledPrinter() {
-    if (handle_ != nullptr) {
-      DeletePrinter(handle_);
-      ClosePrinter(handle_);
-    }
-  }
-  bool Added() const { return handle_ != nullptr; }
-  std::string Printed() const {
-    std::ifstream in(port_.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::wstring name_;
-  std::wstring port_;
-  HANDLE handle_ = nullptr;
-};
+using test::SpooledPrinter;
 
 TEST(QueueLink, SpoolsRawBytesThroughWinesSpooler) {
   std::wstring name = L"tovira escpos test " + std::to_wstring(GetCurrentProcessId());
