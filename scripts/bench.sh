@@ -19,6 +19,10 @@ for folder in noop log; do
   cp "$build/bench/tovira_bench.exe" "$build/bin/tovira.dll" "$build/bench/noop/"*.dll "$run/$folder/"
 done
 cp "$build/bin/Log.dll" "$run/log/"
+# "label": tovira.dll with the open tsclib.dll and bpladll.dll, the no-op POSDLL.dll and Log.dll.
+mkdir -p "$run/label"
+cp "$build/bench/label_bench.exe" "$build/bin/tovira.dll" "$build/bench/noop/"*.dll "$run/label/"
+cp "$build/drivers/tsclib.dll" "$build/drivers/bpladll.dll" "$run/label/"
 
 bench() {
   local folder="$1"
@@ -48,4 +52,5 @@ bench log label
 bench log memory receipt
 rm -f "$run/log/"*.log
 bench log memory label
+(cd "$run/label" && "$root/scripts/wine-run" ./label_bench.exe 2>&1 >/dev/null | tr -d '\r')
 rm -rf "$run"
