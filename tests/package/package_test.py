@@ -26,7 +26,8 @@ EXPORTS = ["LoadAddress", "InItConfig", "PrintData", "Print2dData", "Unloaddll",
            "PrintDataLine", "PrintBarCode", "PrintQRCode", "FreeLine", "TSCWinPrintln", "TSCWinPrintPage",
            "TSCInit"]
 SHIPPED_BINARIES = {"bin": ["tovira.dll", "printdemo.exe", "tovira-check.exe", "Log.dll"],
-                    "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll"]}
+                    "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll"],
+                    "drivers": ["tsclib.dll", "bpladll.dll"]}
 MAX_DLL_BYTES = 400 * 1024
 
 
