@@ -17,7 +17,10 @@ std::unique_ptr<Connection> Connection::Open(const Target& target, std::string& 
 
 Connection::Readiness Connection::Prepare(bool reopenIfBroken) {
   bool reopened = false;
-  if (link_->IsOpen() && link_->PeerGone()) {
+  int64_t now = MonotonicMs();
+  bool quiet = now - lastActivity_ >= kQuietMs;
+  if (quiet) lastActivity_ = now;
+  if (link_->IsOpen() && quiet && link_->PeerGone()) {
     link_->Close();
     if (!reopenIfBroken) {
       error_ = "the printer closed the connection";
@@ -41,7 +44,10 @@ bool Connection::Write(const void* data, size_t size) {
   ++writes_;
   int32_t timeout = target_.timeouts.writeMs;
   if (target_.kind == Kind::Serial) timeout = SerialWriteTimeout(target_.line, size, timeout);
-  if (link_->WriteAll(static_cast<const uint8_t*>(data), size, timeout, error_)) return true;
+  if (link_->WriteAll(static_cast<const uint8_t*>(data), size, timeout, error_)) {
+    lastActivity_ = MonotonicMs();
+    return true;
+  }
   link_->Close();
   return false;
 }

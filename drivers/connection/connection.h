@@ -99,7 +99,10 @@ class Connection {
   // has gone away is re-opened when reopenIfBroken, else closed and the call fails (so a receipt
   // torn by a lost link is reported; the next call opens a fresh link). Reopened says that the
   // printer at the other end may have lost its state (its modes) with the old link.
+  // The peer is asked only when the link has been quiet for kQuietMs: within a burst of writes (a
+  // receipt's lines) a peer that went away shows on the next write, which fails.
   Readiness Prepare(bool reopenIfBroken);
+  static constexpr int64_t kQuietMs = 20;
 
   // Delivers every byte within the write timeout. On failure the link is closed: what part went is
   // unknown, and the next Prepare opens a fresh one.
@@ -133,7 +136,12 @@ class Connection {
   std::unique_ptr<Link> link_;
   std::string error_;
   uint64_t writes_ = 0;
+  int64_t lastActivity_ = 0;  // MonotonicMs of the last write or check of the peer
 };
+
+// Milliseconds of a monotonic clock (the platform files'; <chrono> does not compile under the GBK
+// execution character set).
+int64_t MonotonicMs();
 
 // "host[:port]" split into host and port (9100 when none is given); "[::1]:9100" for IPv6. False
 // for an empty host or a port that is not 1 .. 65535.

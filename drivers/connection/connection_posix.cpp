@@ -317,6 +317,8 @@ class NoQueueLink : public Link {
 
 }  // namespace
 
+int64_t MonotonicMs() { return NowMs(); }
+
 std::unique_ptr<Link> MakeLink(const Target& target) {
   switch (target.kind) {
     case Kind::Network: return std::make_unique<NetworkLink>(target);

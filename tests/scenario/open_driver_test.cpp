@@ -11,6 +11,12 @@
 #include "support/loopback_peer.h"
 #include "support/scenario.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "support/spooled_printer.h"
+#endif
+
 namespace tovira::test::receipt {
 namespace {
 
@@ -128,6 +134,33 @@ TEST(OpenDriver, PaperEndMakesPrintDataLineFalseAndSendsNothing) {
   EXPECT_EQ(driver[0],
             "POSDLL.dll: POS_S_TextOut = 1003: the printer reports status 4 (1 offline, 2 cover open, 4 paper end)");
 }
+
+#ifdef _WIN32
+// Over a Windows printer by name: the facade's document from InItConfig to Unloaddll is one raw
+// spool document of Wine's own spooler, whose port is a file.
+TEST(OpenDriver, PrintsThroughTheWindowsSpoolerAsOneRawDocument) {
+  std::string name = "tovira open driver " + std::to_string(GetCurrentProcessId());
+  SpooledPrinter printer(std::wstring(name.begin(), name.end()), L"open-driver-queue.bin");
+  ASSERT_TRUE(printer.Added()) << GetLastError();
+  Scenario s;
+  s.UseOpenReceiptDriver();
+  RunResult r = s.Run({"LoadAddress", "Initconfigini \"" + name + "|1|80|ALL|LPT2|4|USB-1|10.0.0.5\"", "InItConfig",
+                       "PrintDataLine \"one\" 0 0 1 1", "PrintDataLine \"奶茶\" 0 1 1 1", "Unloaddll"});
+  ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "PrintDataLine = 1",
+                          "PrintDataLine = 1", "Unloaddll = 1"});
+  EXPECT_TRUE(printer.Printed() == kStart + kAtTen + "one\n" + kAtTen + "\x1B" "E\x01" "\xC4\xCC\xB2\xE8\n" + kCut)
+      << printer.Printed().size() << " bytes";
+  EXPECT_EQ(DriverLines(r), std::vector<std::string>{});
+}
+
+TEST(OpenDriver, UnknownWindowsPrinterMakesInItConfigFalse) {
+  Scenario s;
+  s.UseOpenReceiptDriver();
+  RunResult r = s.Run({"LoadAddress", "Initconfigini \"no such printer|1|80|ALL|LPT2|4|USB-1|10.0.0.5\"", "InItConfig"});
+  ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 0"});
+  ExpectLines(DriverLines(r), {"POSDLL.dll: POS_Open = -1: printer \"no such printer\": error 1801"});
+}
+#endif
 
 }  // namespace
 }  // namespace tovira::test::receipt

@@ -15,7 +15,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <winspool.h>
 
 #include "support/spooled_printer.h"
 #endif
@@ -125,7 +124,8 @@ TEST(NetworkLink, ALinkThePrinterClosedIsReopenedOnceOrReported) {
     auto connection = Connection::Open(NetworkTarget(peer.Address()), error);
     ASSERT_NE(connection, nullptr) << error;
     ASSERT_TRUE(connection->Write("1234"));
-    peer.Received();  // the printer has closed its end
+    peer.Received();  // the printer has closed its end, and the link has been quiet since
+    std::this_thread::sleep_for(std::chrono::milliseconds(Connection::kQuietMs + 20));
     EXPECT_EQ(connection->Prepare(reopen), reopen ? Connection::Readiness::Reopened : Connection::Readiness::Failed);
     // Reported: the next call opens a fresh link.
     if (!reopen) EXPECT_EQ(connection->Prepare(false), Connection::Readiness::Reopened);
@@ -261,11 +261,9 @@ TEST(SerialLine, WriteTimeoutGrowsWithTheBytesTimeOnTheLine) {
 }
 
 #ifdef _WIN32
-using test::SpooledPrinter;
-
 TEST(QueueLink, SpoolsRawBytesThroughWinesSpooler) {
   std::wstring name = L"tovira escpos test " + std::to_wstring(GetCurrentProcessId());
-  SpooledPrinter printer(name);
+  test::SpooledPrinter printer(name);
   ASSERT_TRUE(printer.Added()) << GetLastError();
   Target target;
   target.kind = Kind::Queue;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "binding/entry_tables.h"
 #include "drivers/escpos/receipt_driver.h"
@@ -66,19 +67,26 @@ TEST(ReceiptDriver, PrintsAReceiptWithOneWriteForEachTextAndFeed) {
   EXPECT_TRUE(peer.AllReceived() == expected) << peer.AllReceived().size() << " bytes";
 }
 
-TEST(ReceiptDriver, CountsItsWritesPerLine) {
+TEST(ReceiptDriver, WritesEachLinesTextAndFeedOnceAndAPlainLineCostsItsTextAndFeed) {
   LoopbackPeer peer;
   ReceiptDriver driver(SettingsFolder());
   ASSERT_EQ(OpenNetwork(driver, peer), 1);
-  ASSERT_EQ(driver.TextOut("first", 10, 1, 1, 0, 0), kSuccess);  // the status query, then the text
+  EXPECT_EQ(driver.Writes(), 0u);
+  ASSERT_EQ(driver.SetAlignMode(0), kSuccess);
+  ASSERT_EQ(driver.TextOut("first", 10, 2, 1, 0, 0x01), kSuccess);
+  EXPECT_EQ(driver.Writes(), 2u);  // the status query, then the text with its modes
   ASSERT_EQ(driver.FeedLine(), kSuccess);
-  // The writes of the connection are not visible from here; the bytes show the lines' cost.
-  ASSERT_EQ(driver.TextOut("plain line", 0, 1, 1, 0, 0), kSuccess);
-  ASSERT_EQ(driver.FeedLine(), kSuccess);
+  EXPECT_EQ(driver.Writes(), 3u);
+  for (int line = 0; line < 3; ++line) {
+    ASSERT_EQ(driver.SetAlignMode(0), kSuccess);
+    ASSERT_EQ(driver.TextOut("plain line", 0, 1, 1, 0, 0), kSuccess);
+    ASSERT_EQ(driver.FeedLine(), kSuccess);
+  }
+  EXPECT_EQ(driver.Writes(), 3u + 3 * 2);
   driver.Close();
   std::string all = peer.AllReceived();
-  // A plain line at the line's start costs its text and the line feed.
-  EXPECT_EQ(all.substr(all.size() - 11), "plain line\n");
+  // After the first plain line has reset the size and the emphasis, each costs its text and LF.
+  EXPECT_EQ(all.substr(all.size() - 22), "plain line\nplain line\n");
 }
 
 TEST(ReceiptDriver, FirstLineOfAReceiptFailsWhenThePrinterCannotPrint) {
@@ -126,7 +134,8 @@ TEST(ReceiptDriver, PrinterThatClosesMidReceiptFailsThatLineAndTheNextReconnects
   ASSERT_EQ(OpenNetwork(driver, peer), 1);
   ASSERT_EQ(driver.TextOut("first", 0, 1, 1, 0, 0), kSuccess);
   ASSERT_EQ(driver.FeedLine(), kSuccess);
-  peer.Received(1);  // the printer has closed
+  peer.Received(1);  // the printer has closed, and the host has been quiet since
+  std::this_thread::sleep_for(std::chrono::milliseconds(connection::Connection::kQuietMs + 20));
   EXPECT_EQ(driver.TextOut("second", 0, 1, 1, 0, 0), kFailed);
   EXPECT_EQ(driver.TextOut("third", 0, 1, 1, 0, 0), kSuccess);
   EXPECT_EQ(driver.FeedLine(), kSuccess);
@@ -146,6 +155,7 @@ TEST(ReceiptDriver, BrokenLinkAtTheStartOfAReceiptIsReopenedOnce) {
   ASSERT_EQ(driver.FeedLine(), kSuccess);
   ASSERT_EQ(driver.CutPaper(1, 50), kSuccess);
   peer.Received(1);  // the printer restarted between two receipts
+  std::this_thread::sleep_for(std::chrono::milliseconds(connection::Connection::kQuietMs + 20));
   EXPECT_EQ(driver.TextOut("next receipt", 0, 1, 1, 0, 0), kSuccess);
   driver.Close();
   std::vector<std::string> received = peer.Received(2);
