@@ -14,7 +14,9 @@
 #include "label_scenario.h"
 #include "support/loopback_peer.h"
 #include "support/scenario.h"
+#ifdef _WIN32
 #include "support/spooled_printer.h"
+#endif
 
 namespace tovira::test {
 namespace {
