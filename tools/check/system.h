@@ -53,8 +53,6 @@ void ReleaseInspected(InspectedLibrary& library);
 
 // The file version of a library from its version resource ("1.2.0.0"), empty when it has none.
 std::string FileVersion(const std::filesystem::path& path);
-// The FileDescription of its version resource (UTF-8), empty when it has none. POSIX: empty.
-std::string FileDescription(const std::filesystem::path& path);
 
 // Loads a library for use (its code runs), resolves entries, releases it.
 void* LoadForUse(const std::filesystem::path& path, uint32_t& error);
@@ -65,6 +63,9 @@ void ReleaseUsed(void* library);
 // file until EndCapture; false when it cannot.
 bool BeginCapture(const std::filesystem::path& file);
 void EndCapture();
+
+// Sets an environment variable of this process (UTF-8 value), for the libraries it loads later.
+void SetProcessEnvironment(const char* name, const std::string& value);
 
 // Whether a file can be created in folder (a probe file is created and removed at once).
 bool CanCreateFileIn(const std::filesystem::path& folder);
