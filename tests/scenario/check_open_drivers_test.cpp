@@ -1,6 +1,6 @@
 // tovira-check with the open drivers: which POSDLL.dll, tsclib.dll and bpladll.dll the folder holds, the
-// warning when the configuration selects BPLA with the open bpladll.dll, and the print test's label
-// through the open tsclib.dll with the printer's status.
+// warning when the configuration selects BPLA with the open bpladll.dll, the print test's label
+// through the open tsclib.dll and its receipt line through the open POSDLL.dll with the printers' status.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +50,26 @@ TEST(ToviraCheckOpenDrivers, NamesTheReceiptLibrary) {
     RunResult r = s.RunProgram("tovira-check", {"--lang", "en"});
     ExpectMentions(r, {open ? "POSDLL.dll: the open ESC/POS driver (drivers/)" : "POSDLL.dll: the simulated printer (simulator/)",
                        "LoadAddress will succeed"});
+  }
+}
+
+// The print test's receipt line through the open POSDLL.dll to a network printer: what the printer
+// answered, ready or out of paper.
+TEST(ToviraCheckOpenDrivers, PrintTestShowsTheReceiptPrintersStatus) {
+  for (bool paperEnd : {false, true}) {
+    SCOPED_TRACE(paperEnd ? "paper end" : "ready");
+    LoopbackPeer printer;
+    if (paperEnd) printer.SetStatus(0x12, 0x12, LoopbackPeer::kPaperEndSensor);
+    Scenario s;
+    s.UseOpenReceiptDriver();
+    if (paperEnd) s.ExpectExitCode(1);
+    const std::string config = "Gprinter|4|80|All|3|3|BYUSB3|" + printer.Address() + "|Gprinter 2120TF|3|40|30|3|1|0|1|1|1|4|";
+    RunResult r = s.RunProgram("tovira-check", {"--lang", "en", "--print-test", "--config", config});
+    if (paperEnd) {
+      ExpectMentions(r, {"open POSDLL.dll: POS_S_TextOut = 1003: the printer reports status 4"});
+    } else {
+      ExpectMentions(r, {"open POSDLL.dll: " + printer.Address() + ": the printer reports ready (status 0)"});
+    }
   }
 }
 
