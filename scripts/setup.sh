@@ -11,12 +11,15 @@ packages=(cmake ninja-build g++ googletest
           python3 llvm lld
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
           libzint-dev dpkg-dev zbar-tools chromium
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          socat nodejs fontconfig)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm: Debian's package, unless the installed Node.js brings its own.
+command -v npm >/dev/null || missing+=(npm)
 
 if ((${#missing[@]})); then
   sudo=""
@@ -71,3 +74,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$here/wine-run" wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true  # until the new prefix is written out
 fi
+
+# The other libraries whose printer bytes the open drivers' are compared with: the npm packages
+# pinned by the package-lock.json of tests/oracle (ESC/POS) and tests/oracle/tspl (TSPL),
+# installed beside it.
+for oracle in "$root/tests/oracle" "$root/tests/oracle/tspl"; do
+  if [ ! -f "$oracle/node_modules/.package-lock.json" ] ||
+     ! cmp -s "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed" 2>/dev/null; then
+    (cd "$oracle" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed"
+  fi
+done

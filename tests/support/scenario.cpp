@@ -181,6 +181,15 @@ void Scenario::PlaceBuiltFile(const std::string& built, const std::string& name)
   fs::copy_file(file, PathOf(folder_) / PathOf(name));
 }
 
+void Scenario::UseOpenDriver(const std::string& library) {
+  fs::path open = PathOf(build_) / "drivers" / library;
+  ASSERT_TRUE(fs::exists(open)) << open.string();
+  fs::remove(PathOf(folder_) / library);
+  fs::copy_file(open, PathOf(folder_) / library);
+}
+
+void Scenario::UseOpenReceiptDriver() { UseOpenDriver("POSDLL.dll"); }
+
 void Scenario::PlaceLibraryIn(const std::string& sub) {
   fs::path target = PathOf(folder_) / PathOf(sub);
   fs::create_directories(target);

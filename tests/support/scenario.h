@@ -47,6 +47,11 @@ class Scenario {
   // Puts a file the build made (its path under the build folder, "/"-separated) into the folder as
   // name, in place of whatever was there.
   void PlaceBuiltFile(const std::string& built, const std::string& name);
+  // Puts in place of library (POSDLL.dll, tsclib.dll, bpladll.dll) the open driver of that name,
+  // from drivers/ of the build.
+  void UseOpenDriver(const std::string& library);
+  // UseOpenDriver("POSDLL.dll"): the open ESC/POS receipt driver.
+  void UseOpenReceiptDriver();
   // Moves tovira.dll into the subfolder sub/; the host then loads it from there.
   void PlaceLibraryIn(const std::string& sub);
   // Renames the host executable (UTF-8, without extension: "乗" is the host 乗.exe).

@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
   if (options.config) {
     reading = ReadConfig(*options.config);
     report.sections.push_back(CheckConfig(*reading));
+    CheckBplaLibraryForConfig(report.sections.back(), options.folder, reading->settings);
     if (reading->settings.portType == 0) report.sections.push_back(CheckSerialSettings(options.folder));
     keepDays = reading->settings.logKeepDays;
   } else {
