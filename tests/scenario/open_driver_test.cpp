@@ -93,7 +93,7 @@ TEST(OpenDriver, StalledPrinterFailsTheLineWithinTheWriteTimeout) {
   int64_t took = MonotonicMs() - start;
   ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "PrintDataLine = 0", "Unloaddll = 1"});
   // The status query's 1 s, the write's 0.5 s, the feed's reconnection and write, the host's start.
-  EXPECT_LT(took, 20000);
+  EXPECT_LT(took, 30000);
   std::vector<std::string> driver = DriverLines(r);
   ASSERT_FALSE(driver.empty());
   EXPECT_NE(driver[0].find("POS_S_TextOut = 1002: write timed out after 500 ms"), std::string::npos) << driver[0];

@@ -128,7 +128,9 @@ TEST(NetworkLink, ALinkThePrinterClosedIsReopenedOnceOrReported) {
     std::this_thread::sleep_for(std::chrono::milliseconds(Connection::kQuietMs + 20));
     EXPECT_EQ(connection->Prepare(reopen), reopen ? Connection::Readiness::Reopened : Connection::Readiness::Failed);
     // Reported: the next call opens a fresh link.
-    if (!reopen) EXPECT_EQ(connection->Prepare(false), Connection::Readiness::Reopened);
+    if (!reopen) {
+      EXPECT_EQ(connection->Prepare(false), Connection::Readiness::Reopened);
+    }
     EXPECT_EQ(connection->Prepare(false), Connection::Readiness::Ready);
     ASSERT_TRUE(connection->Write("abc"));
     connection->Close();

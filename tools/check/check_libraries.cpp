@@ -176,6 +176,27 @@ const char* DescribeOrigin(Section& section, const char* file, LibraryOrigin ori
   return code;
 }
 
+// Which POSDLL.dll this is, from its version resource: this package's open ESC/POS driver or its
+// simulated printer (each names itself in FileDescription), or a maker's library.
+Text ReceiptLibraryKind(const fs::path& path) {
+  const std::string description = FileDescription(path);
+  const std::string version = FileVersion(path);
+  if (description == "tovira open ESC/POS receipt driver") {
+    return Say(u8"POSDLL.dll 是本软件包的开放 ESC/POS 驱动（drivers/，版本 {}）：它自己把小票发给打印机",
+               u8"POSDLL.dll is this package's open ESC/POS driver (drivers/, version {}): it speaks to the printer itself",
+               {version});
+  }
+  if (description == "tovira simulated receipt printer") {
+    return Say(u8"POSDLL.dll 是本软件包的模拟小票打印机（simulator/）：什么都不会到达打印机",
+               u8"POSDLL.dll is this package's simulated receipt printer (simulator/): nothing reaches a printer");
+  }
+  if (description.empty()) {
+    return Say(u8"POSDLL.dll 没有版本信息：看不出是哪一个库", u8"POSDLL.dll has no version resource: which library it is cannot be told");
+  }
+  return Say(u8"POSDLL.dll 是打印机厂商的库：\"{}\"，版本 {}", u8"POSDLL.dll is a printer maker's library: \"{}\", version {}",
+             {description, version.empty() ? std::string("?") : version});
+}
+
 }  // namespace
 
 void CheckBplaLibraryForConfig(Section& configSection, const fs::path& folder, const PrinterSettings& settings) {
@@ -207,6 +228,7 @@ Section CheckLibraries(const fs::path& folder) {
   Describe(section, "tsclib.dll", tsc, std::size(kTscEntryNames), Severity::Problem);
   const char* tscOrigin = DescribeOrigin(section, "tsclib.dll", OriginOf(folder / "tsclib.dll"));
   Describe(section, "POSDLL.dll", receipt, std::size(kReceiptEntryNames), Severity::Problem);
+  if (receipt.loaded) section.Add(Severity::Note, "receipt-library", ReceiptLibraryKind(folder / "POSDLL.dll"));
 
   // Where LoadAddress stops, in the order of its steps, and what the log then shows.
   auto loads = [](const LibraryFacts& f) { return f.loaded && f.missingDependencies.empty(); };
