@@ -28,10 +28,10 @@ EXPORTS = ["LoadAddress", "InItConfig", "PrintData", "Print2dData", "Unloaddll",
 SHIPPED_BINARIES = {"bin": ["tovira.dll", "printdemo.exe", "tovira-check.exe", "Log.dll"],
                     "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll"],
                     "drivers": ["POSDLL.dll", "tsclib.dll", "bpladll.dll"]}
-# drivers/POSDLL.dll shares its name with the simulated one: its debug information has a folder.
+# The open drivers share their names with the simulated libraries: their debug information has a
+# folder of its own.
 DEBUG_FOLDERS = {"drivers": "drivers/"}
-# The open receipt driver: every receipt entry tovira.dll binds, and the version resource that
-# tells it from the simulator and from a maker's library.
+# The open receipt driver: every receipt entry tovira.dll binds, and its version resource.
 RECEIPT_ENTRY_COUNT = 44
 DRIVER_DESCRIPTION = "tovira open ESC/POS receipt driver"
 MAX_DLL_BYTES = 400 * 1024

@@ -1,4 +1,4 @@
-// tovira-check with the open drivers: which tsclib.dll and bpladll.dll the folder holds, the
+// tovira-check with the open drivers: which POSDLL.dll, tsclib.dll and bpladll.dll the folder holds, the
 // warning when the configuration selects BPLA with the open bpladll.dll, and the print test's label
 // through the open tsclib.dll with the printer's status.
 #include <gtest/gtest.h>
@@ -39,6 +39,17 @@ TEST(ToviraCheckOpenDrivers, NamesTheLabelLibrariesAndWarnsOfBplaWithTheOpenOne)
                        "LoadAddress will succeed"});
     const std::string warning = "[warning] labelBackend \"1\" selects BPLA, but bpladll.dll is the open one";
     EXPECT_EQ(r.output.find(warning) != std::string::npos, std::string(backend) == "1") << r.output;
+  }
+}
+
+TEST(ToviraCheckOpenDrivers, NamesTheReceiptLibrary) {
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open ? "the open driver" : "the simulator");
+    Scenario s;
+    if (open) s.UseOpenReceiptDriver();
+    RunResult r = s.RunProgram("tovira-check", {"--lang", "en"});
+    ExpectMentions(r, {open ? "POSDLL.dll: the open ESC/POS driver (drivers/)" : "POSDLL.dll: the simulated printer (simulator/)",
+                       "LoadAddress will succeed"});
   }
 }
 

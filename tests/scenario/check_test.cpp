@@ -120,24 +120,6 @@ TEST(ToviraCheck, NamesWhatIsWrongWithEachInstallation) {
   }
 }
 
-// Which POSDLL.dll lies in the folder, from its version resource (which the POSIX build cannot
-// read).
-TEST(ToviraCheck, TellsWhichReceiptLibraryItFound) {
-  for (bool open : {false, true}) {
-    SCOPED_TRACE(open ? "the open driver" : "the simulator");
-    Scenario s;
-    if (open) s.UseOpenReceiptDriver();
-    RunResult r = Check(s, {});
-#ifdef _WIN32
-    ExpectMentions(r, {open ? "POSDLL.dll is this package's open ESC/POS driver (drivers/, version 1.0.0.0)"
-                            : "POSDLL.dll is this package's simulated receipt printer (simulator/)"},
-                   "receipt library");
-#else
-    ExpectMentions(r, {"POSDLL.dll has no version resource: which library it is cannot be told"}, "receipt library");
-#endif
-  }
-}
-
 TEST(ToviraCheck, DryRunDeletesNothing) {
   Scenario s;
   s.WriteFile("2001-01-01.log", "old\n");

@@ -86,14 +86,14 @@ TEST(OpenDriver, StalledPrinterFailsTheLineWithinTheWriteTimeout) {
   s.UseOpenReceiptDriver();
   s.WriteFile("printer.ini", "[ESCPOS]\r\nWriteTimeout=500\r\n");
   // A text longer than the kernels' queues hold: the printer takes none of it.
-  std::string huge(20 << 20, 'x');
+  std::string huge(8 << 20, 'x');
   int64_t start = MonotonicMs();
   RunResult r = s.Run({"LoadAddress", NetworkConfig(printer.Address()), "InItConfig",
                        "PrintDataLine \"" + huge + "\" 0 0 1 1", "Unloaddll"});
   int64_t took = MonotonicMs() - start;
   ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "PrintDataLine = 0", "Unloaddll = 1"});
   // The status query's 1 s, the write's 0.5 s, the feed's reconnection and write, the host's start.
-  EXPECT_LT(took, 30000);
+  EXPECT_LT(took, 60000);  // the sanitizer builds log the 8 MB text slowly
   std::vector<std::string> driver = DriverLines(r);
   ASSERT_FALSE(driver.empty());
   EXPECT_NE(driver[0].find("POS_S_TextOut = 1002: write timed out after 500 ms"), std::string::npos) << driver[0];

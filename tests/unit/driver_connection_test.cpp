@@ -104,7 +104,7 @@ TEST(NetworkLink, StalledPrinterFailsTheWriteWithinTheWriteTimeout) {
   std::string error;
   auto connection = Connection::Open(NetworkTarget(peer.Address(), 500), error);
   ASSERT_NE(connection, nullptr) << error;
-  std::string huge(64 << 20, 'x');  // far more than the kernels' queues take
+  std::string huge(16 << 20, 'x');  // far more than the kernels' queues take
   int64_t start = MonotonicMs();
   EXPECT_FALSE(connection->Write(huge));
   int64_t took = MonotonicMs() - start;

@@ -1,7 +1,7 @@
 // The libraries of the installation: tovira.dll and the four it loads, inspected without running
 // any of their code. The entry names come from the library's own entry lists.
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -133,11 +133,15 @@ LibraryOrigin OriginOf(const fs::path& library) {
   if (!fs::is_regular_file(library, ignored)) return LibraryOrigin::Missing;
   // Texts only our own libraries hold: the open drivers' journal notes, the simulated printers'
   // script variable.
-  static const char* const kOpenMarks[] = {"the open TSPL label driver of tovira", "the open bpladll.dll prints nothing"};
+  static const char* const kOpenMarks[] = {"the open TSPL label driver of tovira", "the open bpladll.dll prints nothing",
+                                           "POSDLL.dll: printer.ini [ESCPOS] "};
   static const char kSimulatedMark[] = "TOVIRA_STANDIN_SCRIPT";
-  std::ifstream in(library, std::ios::binary);
-  std::string bytes;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read whole in one go: a character at a time, a library of megabytes takes seconds.
+  std::ifstream in(library, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   for (const char* mark : kOpenMarks) {
     if (bytes.find(mark) != std::string::npos) return LibraryOrigin::Open;
   }
@@ -147,7 +151,7 @@ LibraryOrigin OriginOf(const fs::path& library) {
 
 namespace {
 
-// Which tsclib.dll or bpladll.dll the folder holds, as a note; the origin's name for the data.
+// Which POSDLL.dll, tsclib.dll or bpladll.dll the folder holds, as a note; the origin's name for the data.
 const char* DescribeOrigin(Section& section, const char* file, LibraryOrigin origin) {
   const char* code = "";
   Text text;
@@ -155,7 +159,11 @@ const char* DescribeOrigin(Section& section, const char* file, LibraryOrigin ori
     case LibraryOrigin::Missing: return "missing";
     case LibraryOrigin::Open:
       code = "open";
-      text = std::string(file) == "bpladll.dll"
+      text = std::string(file) == "POSDLL.dll"
+                 ? Say(u8"{}：开放的 ESC/POS 驱动（drivers/），经网络、串口、并口、USB 或 Windows 打印队列直接驱动小票打印机",
+                       u8"{}: the open ESC/POS driver (drivers/), driving the receipt printer itself over the network, a serial or parallel port, USB or a Windows queue",
+                       {file})
+             : std::string(file) == "bpladll.dll"
                  ? Say(u8"{}：开放的 bpladll.dll（drivers/），只为让库能加载，什么都不打印：BPLA 打印机需要厂商的库",
                        u8"{}: the open bpladll.dll (drivers/), there so that the library loads; it prints nothing: BPLA printers need their maker's library",
                        {file})
@@ -174,27 +182,6 @@ const char* DescribeOrigin(Section& section, const char* file, LibraryOrigin ori
   }
   section.Add(Severity::Note, "library-origin", text);
   return code;
-}
-
-// Which POSDLL.dll this is, from its version resource: this package's open ESC/POS driver or its
-// simulated printer (each names itself in FileDescription), or a maker's library.
-Text ReceiptLibraryKind(const fs::path& path) {
-  const std::string description = FileDescription(path);
-  const std::string version = FileVersion(path);
-  if (description == "tovira open ESC/POS receipt driver") {
-    return Say(u8"POSDLL.dll 是本软件包的开放 ESC/POS 驱动（drivers/，版本 {}）：它自己把小票发给打印机",
-               u8"POSDLL.dll is this package's open ESC/POS driver (drivers/, version {}): it speaks to the printer itself",
-               {version});
-  }
-  if (description == "tovira simulated receipt printer") {
-    return Say(u8"POSDLL.dll 是本软件包的模拟小票打印机（simulator/）：什么都不会到达打印机",
-               u8"POSDLL.dll is this package's simulated receipt printer (simulator/): nothing reaches a printer");
-  }
-  if (description.empty()) {
-    return Say(u8"POSDLL.dll 没有版本信息：看不出是哪一个库", u8"POSDLL.dll has no version resource: which library it is cannot be told");
-  }
-  return Say(u8"POSDLL.dll 是打印机厂商的库：\"{}\"，版本 {}", u8"POSDLL.dll is a printer maker's library: \"{}\", version {}",
-             {description, version.empty() ? std::string("?") : version});
 }
 
 }  // namespace
@@ -228,7 +215,7 @@ Section CheckLibraries(const fs::path& folder) {
   Describe(section, "tsclib.dll", tsc, std::size(kTscEntryNames), Severity::Problem);
   const char* tscOrigin = DescribeOrigin(section, "tsclib.dll", OriginOf(folder / "tsclib.dll"));
   Describe(section, "POSDLL.dll", receipt, std::size(kReceiptEntryNames), Severity::Problem);
-  if (receipt.loaded) section.Add(Severity::Note, "receipt-library", ReceiptLibraryKind(folder / "POSDLL.dll"));
+  const char* receiptOrigin = DescribeOrigin(section, "POSDLL.dll", OriginOf(folder / "POSDLL.dll"));
 
   // Where LoadAddress stops, in the order of its steps, and what the log then shows.
   auto loads = [](const LibraryFacts& f) { return f.loaded && f.missingDependencies.empty(); };
@@ -275,7 +262,7 @@ Section CheckLibraries(const fs::path& folder) {
   list.Add(LibraryData("bpladll.dll", bpla, std::size(kBplaEntryNames))).Set("origin", bplaOrigin);
   list.Add(LibraryData("Log.dll", log, 1));
   list.Add(LibraryData("tsclib.dll", tsc, std::size(kTscEntryNames))).Set("origin", tscOrigin);
-  list.Add(LibraryData("POSDLL.dll", receipt, std::size(kReceiptEntryNames)));
+  list.Add(LibraryData("POSDLL.dll", receipt, std::size(kReceiptEntryNames))).Set("origin", receiptOrigin);
   section.data.Set("loadAddressSucceeds", !stops);
   return section;
 }

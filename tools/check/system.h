@@ -53,8 +53,6 @@ void ReleaseInspected(InspectedLibrary& library);
 
 // The file version of a library from its version resource ("1.2.0.0"), empty when it has none.
 std::string FileVersion(const std::filesystem::path& path);
-// The FileDescription of its version resource (UTF-8), empty when it has none. POSIX: empty.
-std::string FileDescription(const std::filesystem::path& path);
 
 // Loads a library for use (its code runs), resolves entries, releases it.
 void* LoadForUse(const std::filesystem::path& path, uint32_t& error);

@@ -97,7 +97,6 @@ void ReleaseInspected(InspectedLibrary& library) {
 }
 
 std::string FileVersion(const std::filesystem::path&) { return std::string(); }
-std::string FileDescription(const std::filesystem::path&) { return std::string(); }
 
 void* LoadForUse(const std::filesystem::path& path, uint32_t& error) {
   void* library = platform::OpenLibrary(path.c_str());

@@ -2,8 +2,6 @@
 // console's code page, libraries mapped without running their code, version resources.
 #include <windows.h>
 
-#include <cwchar>
-
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
@@ -124,34 +122,6 @@ std::string FileVersion(const std::filesystem::path& path) {
   }
   return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) +
          "." + std::to_string(HIWORD(info->dwFileVersionLS)) + "." + std::to_string(LOWORD(info->dwFileVersionLS));
-}
-
-std::string FileDescription(const std::filesystem::path& path) {
-  DWORD ignored = 0;
-  DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  if (size == 0) return std::string();
-  std::string block(size, '\0');
-  if (!::GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::string();
-  // The first language and code page the resource lists.
-  struct Translation {
-    WORD language;
-    WORD codePage;
-  }* translations = nullptr;
-  UINT length = 0;
-  if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                        &length) ||
-      translations == nullptr || length < sizeof *translations) {
-    return std::string();
-  }
-  wchar_t key[64];
-  std::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", translations->language,
-                translations->codePage);
-  wchar_t* text = nullptr;
-  if (!::VerQueryValueW(block.data(), key, reinterpret_cast<void**>(&text), &length) || text == nullptr ||
-      length == 0) {
-    return std::string();
-  }
-  return platform::NarrowTo(CP_UTF8, std::wstring_view(text, wcsnlen(text, length)));
 }
 
 void* LoadForUse(const std::filesystem::path& path, uint32_t& error) {
