@@ -59,6 +59,12 @@ void ReceiptPaper::QrCode(const char* text, int32_t moduleSize, int32_t level, i
   drawing_.QrCode(TextOrEmpty(text), moduleSize, level, version);
 }
 
+void ReceiptPaper::Image(int32_t originX, int32_t widthDots, int32_t heightDots,
+                         const std::vector<uint8_t>& bits) {
+  PutOnLine("[IMAGE " + std::to_string(widthDots) + "x" + std::to_string(heightDots) + "]", 0);
+  drawing_.Image(originX, widthDots, heightDots, bits);
+}
+
 void ReceiptPaper::WriteLine(const std::string& utf8) {
   if (file_.empty()) {
     file_ = files_.Create();

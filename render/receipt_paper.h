@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/numbered_file.h"
 #include "render/receipt_picture.h"
@@ -36,6 +37,8 @@ class ReceiptPaper {
                int32_t hriFont, int32_t hriPosition);
   // Puts a QR code on the current line (ReceiptPicture::QrCode); "[QRCODE <text>]" in the text.
   void QrCode(const char* text, int32_t moduleSize, int32_t level, int32_t version);
+  // Puts a raster image on the current line (ReceiptPicture::Image); "[IMAGE <w>x<h>]" in the text.
+  void Image(int32_t originX, int32_t widthDots, int32_t heightDots, const std::vector<uint8_t>& bits);
   // Ends the current line (an empty one too) and writes it to the receipt.
   void FeedLine();
   // Cuts the paper after feeding feedDots: a started line is written, then "[CUT]" ends the text
