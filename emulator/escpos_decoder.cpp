@@ -93,8 +93,8 @@ void EscPosDecoder::EndOfStream() {
   skipping_ = 0;
 }
 
-void EscPosDecoder::Unknown(std::string_view bytes, const char* why) {
-  warn_("escpos: " + std::string(why) + " at byte " + std::to_string(offset_) + ": " + Hex(bytes));
+void EscPosDecoder::Unknown(std::string_view bytes, const std::string& why) {
+  warn_("escpos: " + why + " at byte " + std::to_string(offset_) + ": " + Hex(bytes));
 }
 
 bool EscPosDecoder::MayPrint(const char* what) {
@@ -328,7 +328,9 @@ size_t EscPosDecoder::DecodeGroup(std::string_view bytes) {
         return 3;
       }
       if (MayPrint("barcode")) {
-        sink_.Barcode(data, std::max(position_, 0), type, barWidth_, barHeight_, hriFont_, hriPosition_);
+        std::string refused =
+            sink_.Barcode(data, std::max(position_, 0), type, barWidth_, barHeight_, hriFont_, hriPosition_);
+        if (!refused.empty()) Unknown(bytes.substr(0, used), ("barcode not printed (" + refused + ")").c_str());
       }
       position_ = -1;
       return used;
@@ -441,7 +443,8 @@ size_t EscPosDecoder::DecodeQr(std::string_view bytes) {
       if (!qrStored_) {
         Unknown(bytes.substr(0, used), "QR print with no data stored");
       } else if (MayPrint("QR code")) {
-        sink_.QrCode(qrData_, qrModule_, qrLevel_, 0);
+        std::string refused = sink_.QrCode(qrData_, qrModule_, qrLevel_, 0);
+        if (!refused.empty()) Unknown(bytes.substr(0, used), ("QR code not printed (" + refused + ")").c_str());
       }
       position_ = -1;
       return used;

@@ -51,9 +51,11 @@ class ReceiptSink {
   virtual ~ReceiptSink() = default;
   virtual void Text(const std::string& gbk, int32_t originX, int32_t widthTimes, int32_t heightTimes,
                     int32_t fontType, int32_t fontStyle) = 0;
-  virtual void Barcode(const std::string& data, int32_t originX, int32_t type, int32_t moduleWidth,
-                       int32_t height, int32_t hriFont, int32_t hriPosition) = 0;
-  virtual void QrCode(const std::string& text, int32_t moduleSize, int32_t level, int32_t version) = 0;
+  // A code the printer cannot print (no data, not encodable, past the paper's edge) prints
+  // nothing: the result says why; empty when it printed.
+  virtual std::string Barcode(const std::string& data, int32_t originX, int32_t type, int32_t moduleWidth,
+                              int32_t height, int32_t hriFont, int32_t hriPosition) = 0;
+  virtual std::string QrCode(const std::string& text, int32_t moduleSize, int32_t level, int32_t version) = 0;
   // A raster image widthDots x heightDots, rows of (widthDots + 7) / 8 bytes, high bit leftmost.
   virtual void Image(int32_t originX, int32_t widthDots, int32_t heightDots,
                      const std::vector<uint8_t>& bits) = 0;
@@ -92,7 +94,7 @@ class EscPosDecoder {
   size_t DecodeGroup(std::string_view bytes);
   size_t DecodeQr(std::string_view bytes);
   void FlushText();
-  void Unknown(std::string_view bytes, const char* why);
+  void Unknown(std::string_view bytes, const std::string& why);
   bool MayPrint(const char* what);
   int32_t Style() const;
   void Reset();

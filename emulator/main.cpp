@@ -147,6 +147,7 @@ struct Channel {
   std::unique_ptr<TsplDecoder> tspl;
   int64_t connectedAtMs = 0;
   int64_t readOnConnection = 0;
+  bool fedSinceFlush = false;
 
   void Feed(std::string_view bytes) {
     if (escpos) escpos->Feed(bytes);
@@ -266,9 +267,15 @@ int Run(const Options& options) {
       int64_t got = closing ? 0 : channel.serial ? channel.serial->Read(buffer.data(), allowed)
                                                   : Receive(channel.client, buffer.data(), allowed);
       if (got > 0) {
+        channel.fedSinceFlush = true;
         channel.readOnConnection += got;
         channel.Feed(std::string_view(buffer.data(), static_cast<size_t>(got)));
         if (options.closeAfter >= 0 && !closedOnce && channel.readOnConnection >= options.closeAfter) closing = true;
+      }
+      if (got <= 0 && channel.fedSinceFlush && channel.escpos) {
+        // A pause in the data: the receipt's picture so far is written.
+        receipts.Flush();
+        channel.fedSinceFlush = false;
       }
       if (channel.serial) {
         if (got < 0) {
@@ -285,6 +292,8 @@ int Run(const Options& options) {
           std::fflush(stdout);
         }
         channel.End();
+        if (channel.escpos) receipts.Flush();
+        channel.fedSinceFlush = false;
         CloseSocket(channel.client);
         channel.client = kNoSocket;
         ++jobs;
@@ -296,6 +305,7 @@ int Run(const Options& options) {
     CloseSocket(channel.client);
     CloseSocket(channel.listener);
   }
+  receipts.Flush();
   return options.strict && warnings > 0 ? 1 : 0;
 }
 

@@ -17,15 +17,15 @@ void EmulatedReceiptPrinter::Text(const std::string& gbk, int32_t originX, int32
   paper_.TextOut(gbk.c_str(), originX, widthTimes, heightTimes, fontType, fontStyle);
 }
 
-void EmulatedReceiptPrinter::Barcode(const std::string& data, int32_t originX, int32_t type,
+std::string EmulatedReceiptPrinter::Barcode(const std::string& data, int32_t originX, int32_t type,
                                      int32_t moduleWidth, int32_t height, int32_t hriFont,
                                      int32_t hriPosition) {
-  paper_.Barcode(data.c_str(), originX, type, moduleWidth, height, hriFont, hriPosition);
+  return paper_.Barcode(data.c_str(), originX, type, moduleWidth, height, hriFont, hriPosition);
 }
 
-void EmulatedReceiptPrinter::QrCode(const std::string& text, int32_t moduleSize, int32_t level,
-                                    int32_t version) {
-  paper_.QrCode(text.c_str(), moduleSize, level, version);
+std::string EmulatedReceiptPrinter::QrCode(const std::string& text, int32_t moduleSize, int32_t level,
+                                           int32_t version) {
+  return paper_.QrCode(text.c_str(), moduleSize, level, version);
 }
 
 void EmulatedReceiptPrinter::Image(int32_t originX, int32_t widthDots, int32_t heightDots,

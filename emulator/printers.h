@@ -20,15 +20,17 @@ class EmulatedReceiptPrinter : public ReceiptSink {
 
   void Text(const std::string& gbk, int32_t originX, int32_t widthTimes, int32_t heightTimes,
             int32_t fontType, int32_t fontStyle) override;
-  void Barcode(const std::string& data, int32_t originX, int32_t type, int32_t moduleWidth,
-               int32_t height, int32_t hriFont, int32_t hriPosition) override;
-  void QrCode(const std::string& text, int32_t moduleSize, int32_t level, int32_t version) override;
+  std::string Barcode(const std::string& data, int32_t originX, int32_t type, int32_t moduleWidth,
+                      int32_t height, int32_t hriFont, int32_t hriPosition) override;
+  std::string QrCode(const std::string& text, int32_t moduleSize, int32_t level, int32_t version) override;
   void Image(int32_t originX, int32_t widthDots, int32_t heightDots,
              const std::vector<uint8_t>& bits) override;
   void FeedLine() override;
   void Cut(int32_t feedDots) override;
   // The drawer is not drawn: standard output says the pulse came.
   void Pulse(int32_t pin, int32_t onMs, int32_t offMs) override;
+  // Writes the picture being filled (the paper writes it at most once a second while lines come).
+  void Flush() { paper_.Flush(); }
 
  private:
   render::ReceiptPaper paper_;

@@ -105,4 +105,8 @@ bool LocalTime(int64_t secondsSinceEpoch, std::tm& out);
 // The current time in seconds since 1970-01-01 UTC.
 int64_t CurrentTime();
 
+// Milliseconds on a clock that only moves forward (from some start of its own, not a date), for
+// measuring how long ago something happened.
+int64_t MonotonicMilliseconds();
+
 }  // namespace tovira::platform

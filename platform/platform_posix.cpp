@@ -131,4 +131,10 @@ bool LocalTime(int64_t secondsSinceEpoch, std::tm& out) {
 
 int64_t CurrentTime() { return static_cast<int64_t>(::time(nullptr)); }
 
+int64_t MonotonicMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 }  // namespace tovira::platform

@@ -190,4 +190,6 @@ bool LocalTime(int64_t secondsSinceEpoch, std::tm& out) {
 
 int64_t CurrentTime() { return _time64(nullptr); }
 
+int64_t MonotonicMilliseconds() { return static_cast<int64_t>(::GetTickCount64()); }
+
 }  // namespace tovira::platform

@@ -38,6 +38,12 @@ std::string OverflowWarning(const std::string& pictureName, const std::string& q
   return "WARNING " + pictureName + ": line " + quotedText + " runs off the label: " + sides;
 }
 
+std::string LineWarning(const std::string& pictureName, const std::string& quotedText, const LineOverflow& line) {
+  if (!line.heightNotDrawn) return OverflowWarning(pictureName, quotedText, line.overflow);
+  return "WARNING " + pictureName + ": line " + quotedText + " is not printed: its font height of " +
+         std::to_string(line.height) + " dots is not in 1.." + std::to_string(kMaxPictureDots);
+}
+
 std::string PrintPage(const LabelPage& page, NumberedFiles& files, std::vector<LineOverflow>& overflows) {
   overflows.clear();
   std::vector<uint8_t> png = page.Render(&overflows).EncodePng();
@@ -71,10 +77,15 @@ LabelPicture LabelPage::Render(std::vector<LineOverflow>* overflows) const {
   for (size_t index = 0; index < texts_.size(); ++index) {
     drawInksBefore(index);
     const PageText& text = texts_[index];
+    if (text.height <= 0 || text.height > kMaxPictureDots) {
+      // The printer draws nothing of it.
+      if (overflows != nullptr && !text.text.empty()) overflows->push_back({text.text, {}, true, text.height});
+      continue;
+    }
     InkOverflow overflow;
     bool drawn = picture.DrawText(text.x, text.y, text.height, text.faceName, text.text, text.style,
                                   overflows != nullptr ? &overflow : nullptr);
-    if (overflows != nullptr && overflow.Any()) overflows->push_back({text.text, overflow});
+    if (overflows != nullptr && overflow.Any()) overflows->push_back({text.text, overflow, false, text.height});
     if (!drawn) {
       static bool told = false;
       if (!told) {

@@ -42,10 +42,13 @@ struct PageInk {
   InkMode mode = InkMode::kCover;
 };
 
-// A text whose ink runs past the label's edges, and by how much.
+// A text that does not print whole: its ink runs past the label's edges, and by how much; or its
+// font height is not one the printer draws (1..kMaxPictureDots), and none of it prints.
 struct LineOverflow {
   std::string text;  // GBK
   InkOverflow overflow;
+  bool heightNotDrawn = false;
+  int32_t height = 0;  // the text's font height in dots
 };
 
 // The warning for a line of the label picture pictureName that runs past its edges:
@@ -54,6 +57,11 @@ struct LineOverflow {
 // journal quotes a string (quoteText).
 std::string OverflowWarning(const std::string& pictureName, const std::string& quotedText,
                             const InkOverflow& overflow);
+
+// The warning for a line that does not print whole: OverflowWarning, or for a font height the
+// printer does not draw
+//   WARNING label-2.png: line "<text>" is not printed: its font height of -24 dots is not in 1..4000
+std::string LineWarning(const std::string& pictureName, const std::string& quotedText, const LineOverflow& line);
 
 // The last part of a path: the file's name.
 std::string FileNameOf(const std::string& path);
@@ -75,7 +83,8 @@ class LabelPage {
   // The picture drawn is turned by 180 degrees and/or mirrored left to right (LabelPicture::Orient).
   void SetOrientation(bool turned, bool mirrored);
 
-  // Draws the texts and blocks; with overflows, lists each text whose ink runs past the label.
+  // Draws the texts and blocks; with overflows, lists each text that does not print whole
+  // (LineOverflow), but none that has no characters to print.
   LabelPicture Render(std::vector<LineOverflow>* overflows = nullptr) const;
 
  private:
@@ -88,7 +97,8 @@ class LabelPage {
   bool mirrored_ = false;
 };
 
-// Renders page to the next file of files, lists its overflowing lines in overflows and records the
+// Renders page to the next file of files, lists the lines that do not print whole in overflows and
+// records the
 // picture in the print order file. The path, empty when it could not be written.
 std::string PrintPage(const LabelPage& page, NumberedFiles& files, std::vector<LineOverflow>& overflows);
 

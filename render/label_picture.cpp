@@ -159,12 +159,13 @@ LineLayout LayOut(const Font& font, float scale, std::u32string_view text, doubl
   return layout;
 }
 
-// A double in dots brought into the range where int32_t positions make sense on any picture.
-int32_t ClampToDots(double value) {
-  constexpr double kLimit = 1 << 30;
-  if (!(value > -kLimit)) return -(1 << 30);
-  if (value > kLimit) return 1 << 30;
-  return static_cast<int32_t>(std::floor(value));
+// A double in dots as a whole number of dots, rounded down, brought into +-2^62: far beyond any
+// position an int32_t origin and a text's advances reach, so distances off the label stay true.
+int64_t FloorToDots(double value) {
+  constexpr double kLimit = 4611686018427387904.0;  // 2^62
+  if (!(value > -kLimit)) return -static_cast<int64_t>(kLimit);
+  if (value > kLimit) return static_cast<int64_t>(kLimit);
+  return static_cast<int64_t>(std::floor(value));
 }
 
 }  // namespace
@@ -214,7 +215,7 @@ bool LabelPicture::DrawText(int32_t x, int32_t y, int32_t heightDots, std::strin
     coverage.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     stbtt_MakeGlyphBitmapSubpixel(&font->info, coverage.data(), w, h, w, scale, scale, shift, 0,
                                   placed.glyph);
-    int64_t left = static_cast<int64_t>(ClampToDots(penFloor)) + x0;
+    int64_t left = FloorToDots(penFloor) + x0;
     int64_t top = baseline + y0;
     for (int row = 0; row < h; ++row) {
       int64_t py = top + row;
@@ -239,7 +240,7 @@ bool LabelPicture::DrawText(int32_t x, int32_t y, int32_t heightDots, std::strin
     int32_t thickness = std::max(1, heightDots / 20);
     int64_t top = baseline + std::max(1, heightDots / 12);
     int64_t start = x;
-    int64_t stop = static_cast<int64_t>(x) + ClampToDots(std::ceil(layout.width)) + bolden;
+    int64_t stop = static_cast<int64_t>(x) + FloorToDots(std::ceil(layout.width)) + bolden;
     if (stop > start) {
       inked(start, top);
       inked(stop - 1, top + thickness - 1);

@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 #include "render/gbk_text.h"
+#include "render/guarded.h"
+#include "render/label_picture.h"
 
 namespace tovira::render {
 namespace {
@@ -30,6 +32,10 @@ void RecordPrinted(const std::string& picturePath) {
 ReceiptPaper::ReceiptPaper(std::string folder, int32_t widthDots)
     : files_(std::move(folder), "receipt", ".txt"), widthDots_(widthDots), drawing_(widthDots) {}
 
+ReceiptPaper::~ReceiptPaper() {
+  GuardedPrinterStep([this] { Flush(); });
+}
+
 void ReceiptPaper::PutOnLine(const std::string& gbk, size_t column) {
   if (lineColumns_ < column) {
     line_.append(column - lineColumns_, ' ');
@@ -46,17 +52,31 @@ void ReceiptPaper::TextOut(const char* text, int32_t originX, int32_t widthTimes
   size_t column = static_cast<size_t>(std::clamp<int32_t>(originX, 0, INT32_MAX) / kDotsPerColumn);
   PutOnLine(TextOrEmpty(text), std::min(column, kPaperColumns));
   drawing_.Text(TextOrEmpty(text), originX, widthTimes, heightTimes, fontType, fontStyle);
+  // A text that wraps feeds lines of the picture, which may fill it.
+  WriteFullPictures();
 }
 
-void ReceiptPaper::Barcode(const char* data, int32_t originX, int32_t type, int32_t moduleWidth,
-                           int32_t height, int32_t hriFont, int32_t hriPosition) {
-  PutOnLine("[BARCODE " + TextOrEmpty(data) + "]", 0);
-  drawing_.Barcode(TextOrEmpty(data), originX, type, moduleWidth, height, hriFont, hriPosition);
+std::string ReceiptPaper::Barcode(const char* data, int32_t originX, int32_t type, int32_t moduleWidth,
+                                  int32_t height, int32_t hriFont, int32_t hriPosition) {
+  std::string refused = drawing_.Barcode(TextOrEmpty(data), originX, type, moduleWidth, height, hriFont, hriPosition);
+  if (refused.empty()) PutOnLine("[BARCODE " + TextOrEmpty(data) + "]", 0);
+  return refused;
 }
 
-void ReceiptPaper::QrCode(const char* text, int32_t moduleSize, int32_t level, int32_t version) {
-  PutOnLine("[QRCODE " + TextOrEmpty(text) + "]", 0);
-  drawing_.QrCode(TextOrEmpty(text), moduleSize, level, version);
+std::string ReceiptPaper::QrCode(const char* text, int32_t moduleSize, int32_t level, int32_t version) {
+  std::string refused = drawing_.QrCode(TextOrEmpty(text), moduleSize, level, version);
+  if (refused.empty()) PutOnLine("[QRCODE " + TextOrEmpty(text) + "]", 0);
+  return refused;
+}
+
+void ReceiptPaper::StartReceipt() {
+  if (!file_.empty()) return;
+  file_ = files_.Create();
+  if (file_.empty()) return;
+  picture_ = file_.substr(0, file_.size() - 4) + ".png";  // receipt-<n>.txt -> receipt-<n>.png
+  pictures_.assign(1, picture_);
+  pictureWritten_ = false;
+  RecordPrinted(picture_);
 }
 
 void ReceiptPaper::Image(int32_t originX, int32_t widthDots, int32_t heightDots,
@@ -66,32 +86,51 @@ void ReceiptPaper::Image(int32_t originX, int32_t widthDots, int32_t heightDots,
 }
 
 void ReceiptPaper::WriteLine(const std::string& utf8) {
-  if (file_.empty()) {
-    file_ = files_.Create();
-    if (!file_.empty()) {
-      picture_ = file_.substr(0, file_.size() - 4) + ".png";  // receipt-<n>.txt -> receipt-<n>.png
-      RecordPrinted(picture_);
-    }
-  }
+  StartReceipt();
   if (!file_.empty()) AppendToFile(file_, utf8 + "\n");
 }
 
-void ReceiptPaper::WritePicture() {
-  if (picture_.empty()) return;
-  std::vector<uint8_t> png = drawing_.EncodePng();
+void ReceiptPaper::WritePicture(const std::string& path, const std::vector<uint8_t>& pixels) {
+  int32_t rows = static_cast<int32_t>(pixels.size() / static_cast<size_t>(drawing_.Width()));
+  std::vector<uint8_t> png = EncodeGrayPng(drawing_.Width(), rows, pixels);
   if (png.empty()) return;
   // Written whole each time: a reader never sees a picture cut short by this printer.
-  std::string partial = picture_ + ".part";
+  std::string partial = path + ".part";
   if (std::FILE* file = platform::OpenFile(partial, "wb")) {
     bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     written = std::fclose(file) == 0 && written;
     if (written) {
-      platform::ReplaceFileWith(picture_, partial);
+      platform::ReplaceFileWith(path, partial);
     } else {
       std::error_code ignored;  // the paths are UTF-8, as the platform layer gives them
       std::filesystem::remove(std::filesystem::path(std::u8string(partial.begin(), partial.end())), ignored);
     }
   }
+}
+
+void ReceiptPaper::WriteFullPictures() {
+  std::vector<std::vector<uint8_t>> full = drawing_.TakeFullPictures();
+  if (full.empty()) return;
+  StartReceipt();
+  if (file_.empty()) return;
+  std::string stem = file_.substr(0, file_.size() - 4);  // receipt-<n>
+  for (const std::vector<uint8_t>& pixels : full) {
+    WritePicture(picture_, pixels);
+    picture_ = stem + "-" + std::to_string(pictures_.size() + 1) + ".png";
+    pictures_.push_back(picture_);
+    RecordPrinted(picture_);
+  }
+  // The lines that did not fit went onto the new picture.
+  pictureWritten_ = false;
+  pictureBehind_ = true;
+}
+
+void ReceiptPaper::WriteCurrentPicture() {
+  if (picture_.empty()) return;
+  WritePicture(picture_, drawing_.Pixels());
+  pictureBehind_ = false;
+  pictureWritten_ = true;
+  pictureWrittenAt_ = platform::MonotonicMilliseconds();
 }
 
 void ReceiptPaper::FeedLine() {
@@ -100,7 +139,15 @@ void ReceiptPaper::FeedLine() {
   lineColumns_ = 0;
   lineStarted_ = false;
   drawing_.FeedLine();
-  WritePicture();
+  pictureBehind_ = true;
+  WriteFullPictures();
+  if (!pictureWritten_ || platform::MonotonicMilliseconds() - pictureWrittenAt_ >= pictureInterval_) {
+    WriteCurrentPicture();
+  }
+}
+
+void ReceiptPaper::Flush() {
+  if (pictureBehind_) WriteCurrentPicture();
 }
 
 void ReceiptPaper::CutPaper(int32_t feedDots) {
@@ -108,9 +155,12 @@ void ReceiptPaper::CutPaper(int32_t feedDots) {
   if (file_.empty()) return;
   WriteLine("[CUT]");
   drawing_.Cut(feedDots);
-  WritePicture();
+  WriteFullPictures();
+  WriteCurrentPicture();
   file_.clear();
   picture_.clear();
+  pictures_.clear();
+  pictureBehind_ = false;
   drawing_ = ReceiptPicture(widthDots_);
 }
 

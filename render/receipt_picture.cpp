@@ -167,15 +167,17 @@ void ReceiptPicture::Text(std::string_view gbk, int32_t originX, int32_t widthTi
   if (!cells.empty()) flush();
 }
 
-void ReceiptPicture::Barcode(std::string_view data, int32_t originX, int32_t type, int32_t moduleWidth,
-                             int32_t height, int32_t hriFont, int32_t hriPosition) {
+std::string ReceiptPicture::Barcode(std::string_view data, int32_t originX, int32_t type, int32_t moduleWidth,
+                                    int32_t height, int32_t hriFont, int32_t hriPosition) {
+  if (type != kBarcodeCode128) {
+    Text("[barcode type " + std::to_string(type) + " not simulated]", originX, 1, 1, 1, 0);
+    return std::string();
+  }
   std::string characters = Code128Characters(data);
-  ModuleGrid bars = type == kBarcodeCode128 ? Code128Modules(characters) : ModuleGrid{};
+  if (characters.empty()) return "it holds no data characters";
+  ModuleGrid bars = Code128Modules(characters);
   if (bars.width == 0) {
-    std::string note = type == kBarcodeCode128 ? "[CODE128 cannot encode: " + characters + "]"
-                                               : "[barcode type " + std::to_string(type) + " not simulated]";
-    Text(note, originX, 1, 1, 1, 0);
-    return;
+    return "CODE128 cannot encode its " + std::to_string(characters.size()) + " data characters";
   }
   moduleWidth = std::clamp(moduleWidth, 1, 6);
   height = std::clamp(height, 1, 255);
@@ -189,10 +191,16 @@ void ReceiptPicture::Barcode(std::string_view data, int32_t originX, int32_t typ
   Block block;
   block.x = std::clamp(originX, 0, width_);
   block.width = std::max(barsWidth, (above || below) ? hriWidth : 0);
+  int32_t barsLeft = (block.width - barsWidth) / 2;
+  // The printer does not print bars it cannot print whole; characters past the edge are only cut.
+  int64_t barsRight = static_cast<int64_t>(block.x) + barsLeft + barsWidth;
+  if (barsRight > width_) {
+    return "its bars end at dot " + std::to_string(barsRight) + ", past the " + std::to_string(width_) +
+           " dots of the paper";
+  }
   int32_t hriRows = font.height + kHriGap;
   block.height = height + (above ? hriRows : 0) + (below ? hriRows : 0);
   block.ink.assign(static_cast<size_t>(block.width) * block.height, 0);
-  int32_t barsLeft = (block.width - barsWidth) / 2;
   int32_t barsTop = above ? hriRows : 0;
   for (int32_t module = 0; module < bars.width; ++module) {
     if (!bars.Dark(module, 0)) continue;
@@ -207,9 +215,10 @@ void ReceiptPicture::Barcode(std::string_view data, int32_t originX, int32_t typ
   if (below) Blit(block.ink, block.width, hriLeft, barsTop + height + kHriGap, hri, hriWidth, font.height);
   penX_ = std::max(penX_, block.x + block.width);
   Put(std::move(block));
+  return std::string();
 }
 
-void ReceiptPicture::QrCode(std::string_view text, int32_t moduleSize, int32_t level, int32_t version) {
+std::string ReceiptPicture::QrCode(std::string_view text, int32_t moduleSize, int32_t level, int32_t version) {
   QrErrorCorrection correction = QrErrorCorrection::M;
   switch (level) {
     case 0: case 'L': correction = QrErrorCorrection::L; break;
@@ -217,12 +226,19 @@ void ReceiptPicture::QrCode(std::string_view text, int32_t moduleSize, int32_t l
     case 3: case 'H': correction = QrErrorCorrection::H; break;
     default: break;
   }
+  if (text.empty()) return "it holds no data";
   ModuleGrid modules = QrModules(text, correction, version);
   if (modules.width == 0) {
-    Text("[QR code cannot hold " + std::to_string(text.size()) + " bytes]", 0, 1, 1, 1, 0);
-    return;
+    return "its " + std::to_string(text.size()) + " bytes fit in no QR code at error correction level " +
+           "LMQH"[static_cast<int>(correction) - 1];
   }
   moduleSize = std::clamp(moduleSize, 1, 16);
+  // Its dark modules must fit the printable width; the quiet zone beyond it is blank paper anyway.
+  int32_t modulesRight = (kQrQuietModules + modules.width) * moduleSize;
+  if (modulesRight > width_) {
+    return "its modules end at dot " + std::to_string(modulesRight) + ", past the " + std::to_string(width_) +
+           " dots of the paper";
+  }
   int32_t side = (modules.width + 2 * kQrQuietModules) * moduleSize;
   Block block{0, side, (modules.height + 2 * kQrQuietModules) * moduleSize, {}};
   block.ink.assign(static_cast<size_t>(block.width) * block.height, 0);
@@ -234,8 +250,9 @@ void ReceiptPicture::QrCode(std::string_view text, int32_t moduleSize, int32_t l
       }
     }
   }
-  penX_ = std::max(penX_, block.width);
+  penX_ = std::max(penX_, std::min(block.width, width_));
   Put(std::move(block));
+  return std::string();
 }
 
 void ReceiptPicture::Image(int32_t originX, int32_t widthDots, int32_t heightDots,
@@ -255,34 +272,36 @@ void ReceiptPicture::Image(int32_t originX, int32_t widthDots, int32_t heightDot
   Put(std::move(block));
 }
 
-void ReceiptPicture::AppendRows(int32_t rows) {
-  if (rows <= 0) return;
-  if (Height() + rows > kMaxReceiptDots) {
-    if (!toldFull_) {
-      std::fprintf(stderr, "receipt picture: longer than %d dots, the rest is left out\n", kMaxReceiptDots);
-      toldFull_ = true;
-    }
-    return;
+int32_t ReceiptPicture::AppendBand(int32_t rows) {
+  if (Height() > 0 && Height() + rows > kMaxReceiptDots) {
+    fullPictures_.push_back(std::move(pixels_));
+    pixels_.clear();
   }
+  int32_t top = Height();
   pixels_.resize(pixels_.size() + static_cast<size_t>(rows) * width_, 255);
+  printed_ = true;
+  return top;
+}
+
+std::vector<std::vector<uint8_t>> ReceiptPicture::TakeFullPictures() {
+  std::vector<std::vector<uint8_t>> full = std::move(fullPictures_);
+  fullPictures_.clear();
+  return full;
 }
 
 void ReceiptPicture::FeedLine() {
   int32_t tallest = 0;
   for (const Block& block : line_) tallest = std::max(tallest, block.height);
   int32_t band = std::max(kEmptyLine, tallest + kLineSpacing);
-  int32_t top = Height();
-  AppendRows(band);
-  if (Height() == top + band) {
-    int32_t baseline = top + band - kLineSpacing;  // the bottom of every block
-    for (const Block& block : line_) {
-      for (int32_t row = 0; row < block.height; ++row) {
-        int32_t y = baseline - block.height + row;
-        for (int32_t column = 0; column < block.width && block.x + column < width_; ++column) {
-          uint8_t ink = block.ink[static_cast<size_t>(row) * block.width + column];
-          uint8_t& pixel = pixels_[static_cast<size_t>(y) * width_ + block.x + column];
-          pixel = std::min<uint8_t>(pixel, static_cast<uint8_t>(255 - ink));
-        }
+  int32_t top = AppendBand(band);
+  int32_t baseline = top + band - kLineSpacing;  // the bottom of every block
+  for (const Block& block : line_) {
+    for (int32_t row = 0; row < block.height; ++row) {
+      int32_t y = baseline - block.height + row;
+      for (int32_t column = 0; column < block.width && block.x + column < width_; ++column) {
+        uint8_t ink = block.ink[static_cast<size_t>(row) * block.width + column];
+        uint8_t& pixel = pixels_[static_cast<size_t>(y) * width_ + block.x + column];
+        pixel = std::min<uint8_t>(pixel, static_cast<uint8_t>(255 - ink));
       }
     }
   }
@@ -292,16 +311,13 @@ void ReceiptPicture::FeedLine() {
 
 bool ReceiptPicture::Cut(int32_t feedDots) {
   if (LineStarted()) FeedLine();
-  if (pixels_.empty()) return false;
-  AppendRows(std::clamp(feedDots, 0, kMaxFeedDots));
-  // The cut: a dashed gray line two dots high, the last rows of the picture.
-  int32_t top = Height();
-  AppendRows(2);
-  if (Height() == top + 2) {
-    for (int32_t y = top; y < top + 2; ++y) {
-      for (int32_t x = 0; x < width_; ++x) {
-        if (x % 12 < 8) pixels_[static_cast<size_t>(y) * width_ + x] = 128;
-      }
+  if (!printed_) return false;
+  // The feed and the cut, a dashed gray line two dots high, end the picture as one band.
+  int32_t feed = std::clamp(feedDots, 0, kMaxFeedDots);
+  int32_t top = AppendBand(feed + 2) + feed;
+  for (int32_t y = top; y < top + 2; ++y) {
+    for (int32_t x = 0; x < width_; ++x) {
+      if (x % 12 < 8) pixels_[static_cast<size_t>(y) * width_ + x] = 128;
     }
   }
   return true;

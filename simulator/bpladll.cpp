@@ -17,7 +17,7 @@ int32_t DefaultResult(std::string_view) { return 1000; }
 }  // namespace
 
 // Observers of the simulated label printer go here, as OnCall(tags::BPLA_PrintTruetypeStyle,
-// result, ...) overloads with the entry's parameters.
+// call, ...) overloads with the entry's parameters.
 //
 // The simulated printer: BPLA_Reset and BPLA_StartDoc begin a blank page, BPLA_PrintTruetypeStyle
 // places a text (its position converted back to the page) and BPLA_Print renders the page to
@@ -30,26 +30,26 @@ BplaPrinter& Printer() {
 }
 }  // namespace
 
-void OnCall(tags::BPLA_Reset, int32_t result) {
-  if (result == 1000) render::GuardedPrinterStep([] { Printer().Clear(); });
+void OnCall(tags::BPLA_Reset, EntryCall& call) {
+  if (call.Result() == 1000) render::GuardedPrinterStep([] { Printer().Clear(); });
 }
 
-void OnCall(tags::BPLA_StartDoc, int32_t result) {
-  if (result == 1000) render::GuardedPrinterStep([] { Printer().Clear(); });
+void OnCall(tags::BPLA_StartDoc, EntryCall& call) {
+  if (call.Result() == 1000) render::GuardedPrinterStep([] { Printer().Clear(); });
 }
 
-void OnCall(tags::BPLA_PrintTruetypeStyle, int32_t result, const char* text, int32_t x, int32_t y,
+void OnCall(tags::BPLA_PrintTruetypeStyle, EntryCall& call, const char* text, int32_t x, int32_t y,
             const char* faceName, int32_t height1, int32_t height2, int32_t*, int32_t) {
-  if (result == 1000) {
+  if (call.Result() == 1000) {
     render::GuardedPrinterStep(
         [&] { Printer().PrintTruetypeStyle(text, x, y, faceName, height1, height2); });
   }
 }
 
-void OnCall(tags::BPLA_Print, int32_t result, int32_t, int32_t, int32_t) {
-  if (result == 1000) render::GuardedPrinterStep([] {
+void OnCall(tags::BPLA_Print, EntryCall& call, int32_t, int32_t, int32_t) {
+  if (call.Result() == 1000) render::GuardedPrinterStep([&] {
       std::string path = Printer().Print();
-      ReportOverflows(path, Printer().Overflows());
+      ReportOverflows(call, path, Printer().Overflows());
     });
 }
 

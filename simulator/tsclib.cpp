@@ -16,7 +16,7 @@ namespace {
 int32_t DefaultResult(std::string_view) { return 1; }
 }  // namespace
 
-// Observers of the simulated label printer go here, as OnCall(tags::windowsfont, result, ...)
+// Observers of the simulated label printer go here, as OnCall(tags::windowsfont, call, ...)
 // overloads with the entry's parameters.
 //
 // The simulated printer: setup sizes the label, clearbuffer empties it, windowsfont places a text
@@ -29,27 +29,27 @@ TscPrinter& Printer() {
 }
 }  // namespace
 
-void OnCall(tags::setup, int32_t result, const char* width, const char* height, const char*,
+void OnCall(tags::setup, EntryCall& call, const char* width, const char* height, const char*,
             const char*, const char*, const char*, const char*) {
-  if (result != 0) render::GuardedPrinterStep([&] { Printer().Setup(width, height); });
+  if (call.Result() != 0) render::GuardedPrinterStep([&] { Printer().Setup(width, height); });
 }
 
-void OnCall(tags::clearbuffer, int32_t result) {
-  if (result != 0) render::GuardedPrinterStep([] { Printer().ClearBuffer(); });
+void OnCall(tags::clearbuffer, EntryCall& call) {
+  if (call.Result() != 0) render::GuardedPrinterStep([] { Printer().ClearBuffer(); });
 }
 
-void OnCall(tags::windowsfont, int32_t result, int32_t x, int32_t y, int32_t fontHeight, int32_t,
+void OnCall(tags::windowsfont, EntryCall& call, int32_t x, int32_t y, int32_t fontHeight, int32_t,
             int32_t fontStyle, int32_t underline, const char* faceName, const char* text) {
-  if (result != 0) {
+  if (call.Result() != 0) {
     render::GuardedPrinterStep(
         [&] { Printer().WindowsFont(x, y, fontHeight, fontStyle, underline, faceName, text); });
   }
 }
 
-void OnCall(tags::printlabel, int32_t result, const char*, const char*) {
-  if (result != 0) render::GuardedPrinterStep([] {
+void OnCall(tags::printlabel, EntryCall& call, const char*, const char*) {
+  if (call.Result() != 0) render::GuardedPrinterStep([&] {
       std::string path = Printer().PrintLabel();
-      ReportOverflows(path, Printer().Overflows());
+      ReportOverflows(call, path, Printer().Overflows());
     });
 }
 

@@ -33,11 +33,15 @@ TEST(PrintBarCode, HandsTheTextAfterTheCodeSetSelector) {
       {"five bytes", "\"12345\"", "1",
        Lines({BarcodeLogs("12345", 7),
               {"POS_S_SetBarcode(\"{A12345\", 10, 73, 2, 60, 1, 3, 7) = 1001", "POS_FeedLine() = 1001"}})},
-      {"empty text", "\"\"", "1",
-       Lines({BarcodeLogs("", 2), {"POS_S_SetBarcode(\"{A\", 10, 73, 2, 60, 1, 3, 2) = 1001", "POS_FeedLine() = 1001"}})},
-      {"97 bytes fit", Quoted(fits), "1",
+      // The simulated printer prints no barcode without data, and none wider than its paper.
+      {"empty text", "\"\"", "0",
+       Lines({BarcodeLogs("", 2),
+              {"POS_S_SetBarcode(\"{A\", 10, 73, 2, 60, 1, 3, 2) = 1003",
+               "WARNING receipt printer: barcode \"{A\" is not printed: it holds no data characters"}})},
+      {"97 bytes are handed over", Quoted(fits), "0",
        Lines({BarcodeLogs(fits, 99),
-              {"POS_S_SetBarcode(\"{A" + fits + "\", 10, 73, 2, 60, 1, 3, 99) = 1001", "POS_FeedLine() = 1001"}})},
+              {"POS_S_SetBarcode(\"{A" + fits + "\", 10, 73, 2, 60, 1, 3, 99) = 1003",
+               "WARNING receipt printer: barcode \"{A" + fits + "\" is not printed: its bars end at dot 1180, past the 576 dots of the paper"}})},
       {"98 bytes do not", Quoted(tooLong), "0", {Log(4, "条码数据过长: %d", "98")}},
       {"a format in the text", "\"%s%n\"", "1",
        Lines({BarcodeLogs("%s%n", 6), {"POS_S_SetBarcode(\"{A%s%n\", 10, 73, 2, 60, 1, 3, 6) = 1001", "POS_FeedLine() = 1001"}})},
@@ -47,8 +51,8 @@ TEST(PrintBarCode, HandsTheTextAfterTheCodeSetSelector) {
     SCOPED_TRACE(c.what);
     Scenario s;
     // Text, barcode type, origin, HRI font, module width, height, HRI position.
-    RunResult r = s.Run({"LoadAddress", Mark("code"), "PrintBarCode " + c.text + " 73 10 1 2 60 3"});
-    ExpectLines(r.results, {"LoadAddress = 1", "writelog", "PrintBarCode = " + c.result});
+    RunResult r = s.Run({"LoadAddress", Config(1), "InItConfig", Mark("code"), "PrintBarCode " + c.text + " 73 10 1 2 60 3"});
+    ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "writelog", "PrintBarCode = " + c.result});
     ExpectLines(After(r, "code"), c.journal);
   }
 }
@@ -64,7 +68,11 @@ TEST(PrintQRCode, HandsThePortTheTextAndItsLength) {
   const Case cases[] = {
       {"open port", true, "\"0123456789\"", "1",
        {"POS_S_BarcodeQR(3, \"0123456789\", 2, 3, 1, 0, 10, 0) = 1001", "POS_FeedLine() = 1001"}},
-      {"no port", false, "\"qr\"", "1", {"POS_S_BarcodeQR(-1, \"qr\", 2, 3, 1, 0, 2, 0) = 1001", "POS_FeedLine() = 1001"}},
+      // The simulated printer prints nothing while its port is not open.
+      {"no port", false, "\"qr\"", "0",
+       {"POS_S_BarcodeQR(-1, \"qr\", 2, 3, 1, 0, 2, 0) = 1002",
+        "WARNING receipt printer: POS_S_BarcodeQR prints nothing: the port is not open (no POS_Open gave a handle "
+        "since the last POS_Close)"}},
       {"null text", true, "NULL", "0", {}},
   };
   for (const Case& c : cases) {

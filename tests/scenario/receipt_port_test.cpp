@@ -116,14 +116,15 @@ TEST(InItConfig, AFailedDriverOpeningEndsTheDriverMode) {
   RunResult r = s.Run({"LoadAddress", Config(4), "InItConfig", Mark("open"), "InItConfig", "PrintData",
                        "PrintDataLine \"x\" 0 0 1 1", "Unloaddll"});
   ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "writelog", "InItConfig = 0",
-                          "PrintData", "PrintDataLine = 1", "Unloaddll = 1"});
+                          "PrintData", "PrintDataLine = 0", "Unloaddll = 1"});
   ExpectLines(Starting(After(r, "open"), "POS_"),
               {"POS_Close() = 1001", "POS_Open(\"POS-80\", 0, 0, 0, 0, 20) = -1",
                // No document in PrintData. The line format that the first opening left pending is
                // still set up, once.
                "POS_SetMotionUnit(0, 0) = 1001", "POS_SetMode(0) = 1001", "POS_SetRightSpacing(0) = 1001",
                "POS_SetLineSpacing(0) = 1001", "POS_S_SetAlignMode(0) = 1001",
-               "POS_S_TextOut(\"x\", 10, 1, 1, 0, 0) = 1001", "POS_FeedLine() = 1001",
+               // The simulated printer refuses the text: its port did not open.
+               "POS_S_TextOut(\"x\", 10, 1, 1, 0, 0) = 1002", "POS_FeedLine() = 1001",
                // No document end at shutdown, and no port to close.
                "POS_CutPaper(1, 50) = 1001"});
 }

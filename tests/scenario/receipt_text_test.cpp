@@ -26,7 +26,7 @@ std::vector<std::string> LineEntries(const std::string& text, const std::string&
 
 TEST(PrintDataLine, PrintsAtTheOriginOfThePaperWidth) {
   Scenario s;
-  RunResult r = s.Run({"LoadAddress", Config(1, 80), "PrintDataLine \"w80\" 1 2 3 4", Config(1, 56),
+  RunResult r = s.Run({"LoadAddress", Config(1, 80), "InItConfig", "PrintDataLine \"w80\" 1 2 3 4", Config(1, 56),
                        "PrintDataLine \"w56\" 1 2 3 4", Config(1, 58), "PrintDataLine \"w58\" 1 2 3 4", Config(1, 81),
                        "PrintDataLine \"w81\" 1 2 3 4", "Initconfigini \"POS-80|1|none\"", "PrintDataLine \"w0\" 1 2 3 4"});
   EXPECT_EQ(Starting(r.results, "PrintDataLine = 1").size(), 5u);

@@ -1,11 +1,14 @@
 #include "simulator/simulated_entry.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <vector>
+
+#include "render/gbk_text.h"
 
 namespace tovira::simulator {
 namespace {
@@ -43,15 +46,21 @@ std::map<std::string, ScriptedEntry, std::less<>>& Script() {
 
 }  // namespace
 
-int32_t NextResult(std::string_view entry, int32_t defaultResult) {
+std::optional<int32_t> ScriptedResult(std::string_view entry) {
   std::lock_guard<std::mutex> lock(scriptMutex);
   auto& script = Script();
   auto found = script.find(entry);
-  if (found == script.end()) return defaultResult;
+  if (found == script.end()) return std::nullopt;
   ScriptedEntry& scripted = found->second;
   size_t index = scripted.calls < scripted.results.size() ? scripted.calls : scripted.results.size() - 1;
   ++scripted.calls;
   return scripted.results[index];
+}
+
+void GiveWarning(const std::string& warning) {
+  AppendJournal(warning);
+  std::fprintf(stderr, "%s\n", render::GbkToUtf8(warning).c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace tovira::simulator
