@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "platform/platform.h"
 #include "render/gbk_text.h"
@@ -25,14 +27,6 @@ struct Font {
   stbtt_fontinfo info{};
 };
 
-#ifdef _WIN32
-// A face of the Windows Fonts folder, by its Chinese (GBK) and English names.
-struct WindowsFace {
-  const char* chineseName;
-  const char* englishName;
-  const char* fileName;
-};
-
 constexpr WindowsFace kWindowsFaces[] = {
     {"宋体", "SimSun", "simsun.ttc"},
     {"新宋体", "NSimSun", "simsun.ttc"},
@@ -42,17 +36,7 @@ constexpr WindowsFace kWindowsFaces[] = {
     {"微软雅黑", "Microsoft YaHei", "msyh.ttc"},
 };
 
-bool SameAsciiCaseless(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
+#ifdef _WIN32
 constexpr const char* kStandInFonts[] = {
     "Z:\\usr\\share\\fonts\\truetype\\wqy\\wqy-zenhei.ttc",  // under Wine, the Linux package's file
     "C:\\Windows\\Fonts\\wqy-zenhei.ttc",
@@ -82,11 +66,7 @@ std::vector<std::string> FontCandidates(std::string_view faceName) {
   const char* windows = std::getenv("WINDIR");
   std::string fonts = windows != nullptr && *windows != '\0' ? windows : "C:\\Windows";
   fonts += "\\Fonts\\";
-  for (const WindowsFace& face : kWindowsFaces) {
-    if (faceName == face.chineseName || SameAsciiCaseless(faceName, face.englishName)) {
-      candidates.push_back(fonts + face.fileName);
-    }
-  }
+  if (const WindowsFace* face = FindWindowsFace(faceName)) candidates.push_back(fonts + face->fileName);
 #else
   (void)faceName;
 #endif
@@ -94,8 +74,9 @@ std::vector<std::string> FontCandidates(std::string_view faceName) {
   return candidates;
 }
 
-// Reads and opens the first face of a font file (.ttf or .ttc); nullptr when it is not a font.
-std::unique_ptr<Font> LoadFont(const std::string& path) {
+// Reads and opens face index of a font file (.ttf or .ttc); nullptr when it is not a font or has
+// no such face.
+std::unique_ptr<Font> LoadFont(const std::string& path, int32_t index) {
   std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return nullptr;
   auto font = std::make_unique<Font>();
@@ -108,22 +89,28 @@ std::unique_ptr<Font> LoadFont(const std::string& path) {
   }
   std::fclose(file);
   if (!ok) return nullptr;
-  int offset = stbtt_GetFontOffsetForIndex(font->data.data(), 0);
+  int offset = index < 0 ? -1 : stbtt_GetFontOffsetForIndex(font->data.data(), index);
   if (offset < 0 || stbtt_InitFont(&font->info, font->data.data(), offset) == 0) return nullptr;
   return font;
 }
 
-// The loaded font for a face, loaded once per file for the life of the process; nullptr if none.
+// Fonts loaded once per file and face for the life of the process (nullptr: it did not load).
+std::mutex loadedFontsMutex;
+const Font* LoadedFont(const std::string& path, int32_t index) {
+  static std::map<std::pair<std::string, int32_t>, std::unique_ptr<Font>> loaded;
+  std::lock_guard<std::mutex> lock(loadedFontsMutex);
+  auto key = std::make_pair(path, index);
+  auto found = loaded.find(key);
+  if (found == loaded.end()) found = loaded.emplace(key, LoadFont(path, index)).first;
+  return found->second.get();
+}
+
+// The loaded font for a face: the first of its candidate files that loads; nullptr if none.
 const Font* FontForFace(std::string_view faceName, std::string* pathOut = nullptr) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<Font>> loaded;  // nullptr: the file did not load
-  std::lock_guard<std::mutex> lock(mutex);
   for (const std::string& path : FontCandidates(faceName)) {
-    auto found = loaded.find(path);
-    if (found == loaded.end()) found = loaded.emplace(path, LoadFont(path)).first;
-    if (found->second != nullptr) {
+    if (const Font* font = LoadedFont(path, 0)) {
       if (pathOut != nullptr) *pathOut = path;
-      return found->second.get();
+      return font;
     }
   }
   return nullptr;
@@ -168,6 +155,64 @@ int64_t FloorToDots(double value) {
   return static_cast<int64_t>(std::floor(value));
 }
 
+// The ink of one line of text laid out with the top-left corner of its line box at (x, y): calls
+// visit(px, py, ink) for every dot a glyph covers (ink 1..255, a dot may come more than once, the
+// bold strokes' copies included) and for every dot of the underline (ink 255). Glyphs that start at
+// or past stopX are left out; rows for which rowWanted(py) is false are skipped. The text's advance
+// goes to *advance.
+template <typename RowWanted, typename Visit>
+void VisitLineInk(const Font& font, int64_t x, int64_t y, int32_t heightDots, std::u32string_view text,
+                  TextStyle style, double stopX, RowWanted rowWanted, Visit visit,
+                  double* advance = nullptr) {
+  float scale = stbtt_ScaleForPixelHeight(&font.info, static_cast<float>(heightDots));
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&font.info, &ascent, &descent, &gap);
+  int64_t baseline = y + std::lround(ascent * scale);
+  int32_t bolden = style.bold ? std::max(1, heightDots / 24) : 0;
+  constexpr double kItalicSlant = 0.21;  // about 12 degrees
+
+  LineLayout layout = LayOut(font, scale, text, static_cast<double>(x), stopX);
+  if (advance != nullptr) *advance = layout.width;
+  std::vector<unsigned char> coverage;
+  for (const PlacedGlyph& placed : layout.glyphs) {
+    double penFloor = std::floor(placed.penX);
+    float shift = static_cast<float>(placed.penX - penFloor);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&font.info, placed.glyph, scale, scale, shift, 0, &x0, &y0,
+                                    &x1, &y1);
+    int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) continue;
+    coverage.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    stbtt_MakeGlyphBitmapSubpixel(&font.info, coverage.data(), w, h, w, scale, scale, shift, 0,
+                                  placed.glyph);
+    int64_t left = FloorToDots(penFloor) + x0;
+    int64_t top = baseline + y0;
+    for (int row = 0; row < h; ++row) {
+      int64_t py = top + row;
+      if (!rowWanted(py)) continue;
+      int64_t slant = style.italic ? std::lround(static_cast<double>(baseline - py) * kItalicSlant) : 0;
+      for (int column = 0; column < w; ++column) {
+        unsigned char ink = coverage[static_cast<size_t>(row) * w + column];
+        if (ink == 0) continue;
+        for (int32_t extra = 0; extra <= bolden; ++extra) visit(left + column + slant + extra, py, ink);
+      }
+    }
+  }
+
+  if (style.underline) {
+    int32_t thickness = std::max(1, heightDots / 20);
+    int64_t top = baseline + std::max(1, heightDots / 12);
+    int64_t stop = x + FloorToDots(std::ceil(layout.width)) + bolden;
+    for (int64_t py = top; py < top + thickness; ++py) {
+      if (!rowWanted(py)) continue;
+      for (int64_t px = x; px < stop; ++px) visit(px, py, 255);
+    }
+  }
+}
+
+// A dot at least this much inked prints: the threshold of the ink's extent and of 1-bit pictures.
+constexpr unsigned kHalfInk = 128;
+
 }  // namespace
 
 LabelPicture::LabelPicture(int32_t widthDots, int32_t heightDots)
@@ -185,73 +230,22 @@ bool LabelPicture::DrawText(int32_t x, int32_t y, int32_t heightDots, std::strin
   bool shows = static_cast<int64_t>(y) + heightDots > 0 && y < height_;
   if (!shows && overflow == nullptr) return true;
 
-  float scale = stbtt_ScaleForPixelHeight(&font->info, static_cast<float>(heightDots));
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &gap);
-  int64_t baseline = static_cast<int64_t>(y) + std::lround(ascent * scale);
-  int32_t bolden = style.bold ? std::max(1, heightDots / 24) : 0;
-  constexpr double kItalicSlant = 0.21;  // about 12 degrees
-
   // The extent of the ink (dots at least half inked), on the label or off it.
   int64_t inkLeft = INT64_MAX, inkRight = INT64_MIN, inkTop = INT64_MAX, inkBottom = INT64_MIN;
-  auto inked = [&](int64_t px, int64_t py) {
-    inkLeft = std::min(inkLeft, px);
-    inkRight = std::max(inkRight, px);
-    inkTop = std::min(inkTop, py);
-    inkBottom = std::max(inkBottom, py);
-  };
-
   double stopX = overflow != nullptr ? HUGE_VAL : width_;
-  LineLayout layout = LayOut(*font, scale, GbkToUnicode(text), x, stopX);
-  std::vector<unsigned char> coverage;
-  for (const PlacedGlyph& placed : layout.glyphs) {
-    double penFloor = std::floor(placed.penX);
-    float shift = static_cast<float>(placed.penX - penFloor);
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBoxSubpixel(&font->info, placed.glyph, scale, scale, shift, 0, &x0, &y0,
-                                    &x1, &y1);
-    int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0) continue;
-    coverage.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    stbtt_MakeGlyphBitmapSubpixel(&font->info, coverage.data(), w, h, w, scale, scale, shift, 0,
-                                  placed.glyph);
-    int64_t left = FloorToDots(penFloor) + x0;
-    int64_t top = baseline + y0;
-    for (int row = 0; row < h; ++row) {
-      int64_t py = top + row;
-      bool rowShows = py >= 0 && py < height_;
-      if (!rowShows && overflow == nullptr) continue;
-      int64_t slant = style.italic ? std::lround(static_cast<double>(baseline - py) * kItalicSlant) : 0;
-      for (int column = 0; column < w; ++column) {
-        unsigned char ink = coverage[static_cast<size_t>(row) * w + column];
-        if (ink == 0) continue;
-        for (int32_t extra = 0; extra <= bolden; ++extra) {
-          int64_t px = left + column + slant + extra;
-          if (ink >= 128) inked(px, py);
-          if (!rowShows || px < 0 || px >= width_) continue;
-          uint8_t& pixel = pixels_[static_cast<size_t>(py) * width_ + static_cast<size_t>(px)];
-          pixel = std::min<uint8_t>(pixel, static_cast<uint8_t>(255 - ink));
-        }
-      }
-    }
-  }
-
-  if (style.underline) {
-    int32_t thickness = std::max(1, heightDots / 20);
-    int64_t top = baseline + std::max(1, heightDots / 12);
-    int64_t start = x;
-    int64_t stop = static_cast<int64_t>(x) + FloorToDots(std::ceil(layout.width)) + bolden;
-    if (stop > start) {
-      inked(start, top);
-      inked(stop - 1, top + thickness - 1);
-    }
-    int64_t from = std::max<int64_t>(0, start);
-    int64_t to = std::min<int64_t>(width_, stop);
-    for (int64_t py = std::max<int64_t>(0, top); py < std::min<int64_t>(height_, top + thickness);
-         ++py) {
-      for (int64_t px = from; px < to; ++px) pixels_[static_cast<size_t>(py) * width_ + px] = 0;
-    }
-  }
+  auto rowWanted = [&](int64_t py) { return overflow != nullptr || (py >= 0 && py < height_); };
+  VisitLineInk(*font, x, y, heightDots, GbkToUnicode(text), style, stopX, rowWanted,
+               [&](int64_t px, int64_t py, unsigned char ink) {
+                 if (ink >= kHalfInk) {
+                   inkLeft = std::min(inkLeft, px);
+                   inkRight = std::max(inkRight, px);
+                   inkTop = std::min(inkTop, py);
+                   inkBottom = std::max(inkBottom, py);
+                 }
+                 if (py < 0 || py >= height_ || px < 0 || px >= width_) return;
+                 uint8_t& pixel = pixels_[static_cast<size_t>(py) * width_ + static_cast<size_t>(px)];
+                 pixel = std::min<uint8_t>(pixel, static_cast<uint8_t>(255 - ink));
+               });
 
   if (overflow != nullptr && inkRight >= inkLeft) {
     overflow->left = std::max<int64_t>(0, -inkLeft);
@@ -362,6 +356,107 @@ double MeasureText(std::string_view faceName, int32_t heightDots, std::string_vi
   if (heightDots <= 0) return 0;
   float scale = stbtt_ScaleForPixelHeight(&font->info, static_cast<float>(heightDots));
   return LayOut(*font, scale, GbkToUnicode(text), 0, 0).width;
+}
+
+bool SameAsciiCaseless(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const WindowsFace* FindWindowsFace(std::string_view faceName) {
+  for (const WindowsFace& face : kWindowsFaces) {
+    if (faceName == face.chineseName || SameAsciiCaseless(faceName, face.englishName)) return &face;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> StandInFontFiles() {
+  return std::vector<std::string>(std::begin(kStandInFonts), std::end(kStandInFonts));
+}
+
+bool FaceLoads(const FontFace& face) { return LoadedFont(face.file, face.index) != nullptr; }
+
+std::optional<TextInk> RenderTextInk(const FontFace& face, int32_t heightDots, std::string_view text,
+                                     TextStyle style) {
+  const Font* font = LoadedFont(face.file, face.index);
+  if (font == nullptr || heightDots > kMaxPictureDots) return std::nullopt;
+  TextInk ink;
+  if (heightDots <= 0) return ink;
+  std::u32string characters = GbkToUnicode(text);
+
+  // The glyphs' boxes bound the ink: a raster of that size takes it in one pass, then the rows and
+  // columns of blank dots around the ink are cut away.
+  float scale = stbtt_ScaleForPixelHeight(&font->info, static_cast<float>(heightDots));
+  LineLayout layout = LayOut(*font, scale, characters, 0, HUGE_VAL);
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &gap);
+  int64_t baseline = std::lround(ascent * scale);
+  int64_t boxLeft = 0, boxRight = 0, boxTop = 0, boxBottom = 0;
+  bool first = true;
+  for (const PlacedGlyph& placed : layout.glyphs) {
+    double penFloor = std::floor(placed.penX);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&font->info, placed.glyph, scale, scale,
+                                    static_cast<float>(placed.penX - penFloor), 0, &x0, &y0, &x1, &y1);
+    if (x1 <= x0 || y1 <= y0) continue;
+    int64_t left = static_cast<int64_t>(penFloor) + x0, right = static_cast<int64_t>(penFloor) + x1;
+    int64_t top = baseline + y0, bottom = baseline + y1;
+    if (first) {
+      boxLeft = left, boxRight = right, boxTop = top, boxBottom = bottom;
+      first = false;
+    }
+    boxLeft = std::min(boxLeft, left), boxRight = std::max(boxRight, right);
+    boxTop = std::min(boxTop, top), boxBottom = std::max(boxBottom, bottom);
+  }
+  int32_t bolden = style.bold ? std::max(1, heightDots / 24) : 0;
+  if (style.underline) {
+    int64_t top = baseline + std::max(1, heightDots / 12);
+    int64_t stop = FloorToDots(std::ceil(layout.width)) + bolden;
+    if (first) boxLeft = 0, boxRight = stop, boxTop = top, boxBottom = top;
+    boxLeft = std::min<int64_t>(boxLeft, 0), boxRight = std::max(boxRight, stop);
+    boxTop = std::min(boxTop, top), boxBottom = std::max(boxBottom, top + std::max(1, heightDots / 20));
+    first = false;
+  }
+  if (first) return ink;
+  // The italic slant moves a row by at most 0.21 of its distance from the baseline.
+  int64_t slant = style.italic ? static_cast<int64_t>(std::ceil(
+                                     0.21 * static_cast<double>(std::max(baseline - boxTop, boxBottom - baseline)))) + 1
+                               : 0;
+  boxLeft -= slant;
+  boxRight += slant + bolden;
+  int64_t rasterWidth = boxRight - boxLeft, rasterHeight = boxBottom - boxTop;
+  if (rasterWidth <= 0 || rasterHeight <= 0 || rasterWidth * rasterHeight > kMaxInkDots) {
+    return rasterWidth <= 0 || rasterHeight <= 0 ? std::optional<TextInk>(ink) : std::nullopt;
+  }
+
+  std::vector<uint8_t> raster(static_cast<size_t>(rasterWidth * rasterHeight), 0);
+  int64_t inkLeft = INT64_MAX, inkRight = INT64_MIN, inkTop = INT64_MAX, inkBottom = INT64_MIN;
+  VisitLineInk(*font, 0, 0, heightDots, characters, style, HUGE_VAL, [](int64_t) { return true; },
+               [&](int64_t px, int64_t py, unsigned char level) {
+                 if (level < kHalfInk) return;
+                 int64_t column = px - boxLeft, row = py - boxTop;
+                 if (column < 0 || column >= rasterWidth || row < 0 || row >= rasterHeight) return;
+                 raster[static_cast<size_t>(row * rasterWidth + column)] = 1;
+                 inkLeft = std::min(inkLeft, px), inkRight = std::max(inkRight, px);
+                 inkTop = std::min(inkTop, py), inkBottom = std::max(inkBottom, py);
+               });
+  if (inkRight < inkLeft) return ink;
+  ink.left = static_cast<int32_t>(inkLeft);
+  ink.top = static_cast<int32_t>(inkTop);
+  ink.width = static_cast<int32_t>(inkRight - inkLeft + 1);
+  ink.height = static_cast<int32_t>(inkBottom - inkTop + 1);
+  ink.dots.resize(static_cast<size_t>(ink.width) * static_cast<size_t>(ink.height));
+  for (int32_t row = 0; row < ink.height; ++row) {
+    const uint8_t* from = &raster[static_cast<size_t>((inkTop - boxTop + row) * rasterWidth + (inkLeft - boxLeft))];
+    std::copy(from, from + ink.width, &ink.dots[static_cast<size_t>(row) * static_cast<size_t>(ink.width)]);
+  }
+  return ink;
 }
 
 void UseFontFile(std::string path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,53 @@ std::vector<uint8_t> RenderCharacterCell(char32_t c, int32_t cellWidth, int32_t 
 // 8-bit grayscale pixels (rows top to bottom, width bytes each) as a PNG file's bytes; empty if
 // encoding failed.
 std::vector<uint8_t> EncodeGrayPng(int32_t width, int32_t height, const std::vector<uint8_t>& pixels);
+
+// A common Chinese face of Windows' Fonts folder, by its Chinese (GBK) and English names.
+struct WindowsFace {
+  const char* chineseName;
+  const char* englishName;
+  const char* fileName;
+};
+// The face named faceName (its Chinese name, or its English one in any ASCII case); nullptr when
+// it is none of them.
+const WindowsFace* FindWindowsFace(std::string_view faceName);
+
+// Whether two texts are equal when ASCII letters are compared without regard to case.
+bool SameAsciiCaseless(std::string_view a, std::string_view b);
+
+// The WenQuanYi Zen Hei font of the fonts-wqy-zenhei package, where it lies on this system (under
+// Wine: the Linux package's file, then the Windows Fonts folder): the font that stands in for every
+// face that is not installed.
+std::vector<std::string> StandInFontFiles();
+
+// One TrueType face: a font file (.ttf, or .ttc holding several faces) and the face's index in it.
+struct FontFace {
+  std::string file;
+  int32_t index = 0;
+};
+
+// Whether the face loads (read once per file and face for the life of the process).
+bool FaceLoads(const FontFace& face);
+
+// The dots a line of GBK text inks as DrawText draws it (dots at least half inked), with the
+// top-left corner of its line box at (0, 0): the smallest rectangle holding all of them.
+struct TextInk {
+  int32_t left = 0;  // the rectangle's first column and row, from the line box's top-left corner
+  int32_t top = 0;
+  int32_t width = 0;  // 0 x 0 when the text inks no dot
+  int32_t height = 0;
+  std::vector<uint8_t> dots;  // width x height, rows top to bottom: 1 inked, 0 blank
+};
+
+// The most dots the rectangle around a line's glyphs may hold for RenderTextInk (a 255-byte line
+// at the largest height fits many times over).
+inline constexpr int64_t kMaxInkDots = 64LL * 1024 * 1024;
+
+// The ink of one line of text in the given face at heightDots (0 or less: no ink). nullopt when
+// the face does not load, the height is above kMaxPictureDots or the glyphs' rectangle would hold
+// more than kMaxInkDots dots.
+std::optional<TextInk> RenderTextInk(const FontFace& face, int32_t heightDots, std::string_view text,
+                                     TextStyle style);
 
 // Makes path (a TrueType file; empty: none) the first font file tried for every face, for the life
 // of the process or until it is called again.
