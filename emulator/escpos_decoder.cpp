@@ -97,9 +97,9 @@ void EscPosDecoder::Unknown(std::string_view bytes, const std::string& why) {
   warn_("escpos: " + why + " at byte " + std::to_string(offset_) + ": " + Hex(bytes));
 }
 
-bool EscPosDecoder::MayPrint(const char* what) {
+bool EscPosDecoder::MayPrint(const char* what, int64_t at) {
   if (fault_ == ReceiptFault::kNone) return true;
-  warn_("escpos: " + std::string(what) + " at byte " + std::to_string(offset_) + " while the printer is " +
+  warn_("escpos: " + std::string(what) + " at byte " + std::to_string(at >= 0 ? static_cast<uint64_t>(at) : offset_) + " while the printer is " +
         FaultName(fault_) + ": not printed");
   return false;
 }
@@ -128,7 +128,7 @@ void EscPosDecoder::FlushText() {
   if (text_.empty()) return;
   std::string text = std::move(text_);
   text_.clear();
-  if (!MayPrint("text")) return;
+  if (!MayPrint("text", static_cast<int64_t>(textStart_))) return;
   sink_.Text(text, std::max(position_, 0), widthTimes_, heightTimes_, font_, Style());
   position_ = -1;
 }
@@ -140,6 +140,7 @@ size_t EscPosDecoder::DecodeOne(std::string_view bytes) {
     if (bytes.size() < 2) return 0;
     uint8_t trail = At(bytes, 1);
     if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
+      if (text_.empty()) textStart_ = offset_;
       text_.append(bytes.substr(0, 2));
       return 2;
     }
@@ -148,6 +149,7 @@ size_t EscPosDecoder::DecodeOne(std::string_view bytes) {
   }
   if (first >= 0x20 && first != 0x7F) {
     if (first >= 0x80) Unknown(bytes.substr(0, 1), "byte outside Chinese mode, drawn as GBK");
+    if (text_.empty()) textStart_ = offset_;
     text_ += static_cast<char>(first);
     return 1;
   }
@@ -251,6 +253,18 @@ size_t EscPosDecoder::DecodeEscape(std::string_view bytes) {
     }
     case 't':
       return needs(3) ? 3 : 0;
+    case '2':
+      return 2;
+    case '3':
+    case ' ':
+    case 'a': {
+      // Line spacing, right-side character spacing and alignment: the paper is drawn with the
+      // printer's defaults (as the simulated printer draws it), so another value is not drawn.
+      if (!needs(3)) return 0;
+      bool byDefault = command == 'a' ? DigitOrValue(At(bytes, 2)) == 0 : command == ' ' && At(bytes, 2) == 0;
+      if (!byDefault) Unknown(bytes.substr(0, 3), "setting accepted but not drawn");
+      return 3;
+    }
     case 'p':
       if (!needs(5)) return 0;
       sink_.Pulse(DigitOrValue(At(bytes, 2)), At(bytes, 3) * 2, At(bytes, 4) * 2);
@@ -275,6 +289,23 @@ size_t EscPosDecoder::DecodeGroup(std::string_view bytes) {
       } else {
         widthTimes_ = width;
         heightTimes_ = height;
+      }
+      return 3;
+    }
+    case 'P':
+      if (!needs(4)) return 0;
+      if (At(bytes, 2) != 0 || At(bytes, 3) != 0) Unknown(bytes.substr(0, 4), "motion units accepted but not drawn");
+      return 4;
+    case 'r': {
+      // Transmit status: 1 paper sensor (0x0F paper end, 0x00 paper present), 2 drawer.
+      if (!needs(3)) return 0;
+      int32_t n = DigitOrValue(At(bytes, 2));
+      if (n == 1) {
+        reply_(std::string(1, static_cast<char>(fault_ == ReceiptFault::kPaperEnd ? 0x0F : 0x00)));
+      } else if (n == 2) {
+        reply_(std::string(1, '\0'));
+      } else {
+        Unknown(bytes.substr(0, 3), "unknown status request");
       }
       return 3;
     }

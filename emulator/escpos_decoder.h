@@ -18,6 +18,10 @@
 //   GS ! n                   size: width - 1 in the high nibble, height - 1 in the low (1..8)
 //   ESC d n                  print the line and feed n lines
 //   ESC t n                  character code table (accepted; the text is drawn as GBK)
+//   ESC 2, ESC 3 n, ESC SP n, ESC a n, GS P x y
+//                            line spacing, character spacing, alignment, motion units: the paper
+//                            is drawn with the defaults, so another value is a warning
+//   GS r n                   status: 1 paper sensor (0x0F paper end, else 0), 2 drawer (0)
 //   ESC p m t1 t2            drawer pulse                     -> ReceiptSink::Pulse
 //   FS &, FS .               Chinese mode on, off (GBK double-byte characters)
 //   GS w n, GS h n, GS f n, GS H n
@@ -95,7 +99,8 @@ class EscPosDecoder {
   size_t DecodeQr(std::string_view bytes);
   void FlushText();
   void Unknown(std::string_view bytes, const std::string& why);
-  bool MayPrint(const char* what);
+  // False, with a warning naming the byte at (default: the current command's), in a fault state.
+  bool MayPrint(const char* what, int64_t at = -1);
   int32_t Style() const;
   void Reset();
 
@@ -126,6 +131,7 @@ class EscPosDecoder {
   std::string qrData_;
   bool qrStored_ = false;
   std::string text_;  // the text run not yet handed to the sink
+  uint64_t textStart_ = 0;  // its first byte's offset
 };
 
 }  // namespace tovira::emulator
