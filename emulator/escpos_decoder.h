@@ -35,7 +35,8 @@
 //                                                             -> ReceiptSink::Image
 //   GS V m, GS V m n         cut (m 0/1/48/49), or feed n dots and cut (m 65/66)
 //                                                             -> ReceiptSink::Cut
-//   DLE EOT n                real-time status, n 1..4: one byte answered at once
+//   DLE EOT n                real-time status, n 1..4: one byte answered as the request arrives,
+//                            ahead of the data before it (wherever its bytes lie, as printers do)
 // Text bytes between commands are the line's text, in the modes of the moment; in Chinese mode a
 // lead byte 0x81..0xFE takes the byte after it as its trail.
 #pragma once
@@ -97,6 +98,8 @@ class EscPosDecoder {
   size_t DecodeEscape(std::string_view bytes);
   size_t DecodeGroup(std::string_view bytes);
   size_t DecodeQr(std::string_view bytes);
+  // Answers each DLE EOT n among bytes (and the tail of the bytes before them) at once.
+  void AnswerRealTime(std::string_view bytes);
   void FlushText();
   void Unknown(std::string_view bytes, const std::string& why);
   // False, with a warning naming the byte at (default: the current command's), in a fault state.
@@ -109,6 +112,7 @@ class EscPosDecoder {
   Warn warn_;
   Reply reply_;
   std::string pending_;
+  std::string realTimeTail_;  // the last two bytes received, for a DLE EOT split between reads
   uint64_t offset_ = 0;  // of pending_'s first byte in the stream
   size_t skipping_ = 0;  // bytes of an oversized command still to drop
 

@@ -148,6 +148,7 @@ struct Channel {
   int64_t connectedAtMs = 0;
   int64_t readOnConnection = 0;
   bool fedSinceFlush = false;
+  int64_t lastDataMs = 0;
 
   void Feed(std::string_view bytes) {
     if (escpos) escpos->Feed(bytes);
@@ -159,7 +160,8 @@ struct Channel {
   }
   void Answer(std::string_view bytes) {
     bool sent = serial ? serial->Write(bytes, 1000) : client != kNoSocket && SendAll(client, bytes, 1000);
-    if (!sent) Warn(std::string(language) + ": a status answer could not be sent");
+    // The host may have gone already: said, but no fault of the data.
+    if (!sent) std::fprintf(stderr, "tovira-printer: %s: a status answer could not be sent\n", language);
   }
 };
 
@@ -272,8 +274,9 @@ int Run(const Options& options) {
         channel.Feed(std::string_view(buffer.data(), static_cast<size_t>(got)));
         if (options.closeAfter >= 0 && !closedOnce && channel.readOnConnection >= options.closeAfter) closing = true;
       }
-      if (got <= 0 && channel.fedSinceFlush && channel.escpos) {
-        // A pause in the data: the receipt's picture so far is written.
+      if (got > 0) channel.lastDataMs = NowMs();
+      if (got <= 0 && channel.fedSinceFlush && channel.escpos && NowMs() - channel.lastDataMs >= 1000) {
+        // A second without data: the receipt's picture so far is written.
         receipts.Flush();
         channel.fedSinceFlush = false;
       }

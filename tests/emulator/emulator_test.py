@@ -11,7 +11,8 @@
 
   emulator_test.py PART --build BUILD_DIR --work WORK_DIR [--wine-run SCRIPT]
 
-Every wait is bounded; a part that cannot run here (no socat) exits 77 (skipped).
+Every wait is bounded; a part that cannot run here (no socat) exits 77 (skipped). A passing part
+removes its work folder unless TOVIRA_KEEP_SCENARIOS=1.
 """
 import argparse
 import os
@@ -246,6 +247,12 @@ def run_host(build, folder, library_folder, libraries, calls, env=None, extra_fi
             f.write(text)
     write_calls(os.path.join(folder, "calls.txt"), calls)
     environment = dict(os.environ)
+    # fontconfig (which the open tsclib.dll asks for a face's file natively) keeps allocations that
+    # LeakSanitizer reports at exit: not ours, so suppressed for this host alone.
+    suppressions = os.path.join(folder, "lsan-suppressions.txt")
+    with open(suppressions, "w") as f:
+        f.write("leak:libfontconfig\n")
+    environment["LSAN_OPTIONS"] = "suppressions=" + suppressions
     environment.update(env or {})
     result = subprocess.run(build.command(os.path.join(folder, "library_host" + build.exe), "calls.txt"),
                             cwd=folder, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -470,9 +477,11 @@ def receipt_table(paper_dots, qr_image):
     receipts.append((calls, []))
     # CODE128 in each code set, module widths, heights and HRI places.
     calls, codes = [], []
-    for index, (data, shown) in enumerate([("{AABC-12", "ABC-12"), ("{Btovira 128", "tovira 128"),
-                                           ("{C123456", "123456"), ("{BNo.{C1234", "No.1234")]):
-        calls += [("POS_S_SetBarcode", data, 10 * index, 73, 2 + index % 2, 60 + 20 * index, index % 2, index % 4, 0),
+    # In code set C each byte is the value of a pair of digits.
+    for index, (data, shown) in enumerate([(b"{AABC-12", "ABC-12"), (b"{Btovira 128", "tovira 128"),
+                                           (b"{C\x0c\x22\x38", "123456"), (b"{BNo.{C\x0c\x22", "No.1234")]):
+        module = 2 + index % 2 if paper_dots >= 576 else 2
+        calls += [("POS_S_SetBarcode", data, 10 * index, 73, module, 60 + 20 * index, index % 2, index % 4, 0),
                   ("POS_FeedLine",)]
         codes.append(shown.encode())
     receipts.append((calls, codes))
@@ -483,7 +492,8 @@ def receipt_table(paper_dots, qr_image):
         for level in range(4):
             text = "QR %d %s" % (size, "LMQH"[level])
             calls += [("POS_S_BarcodeQR", 0, text, size, level, 0, 0, 0, 0), ("POS_FeedLine",)]
-            codes.append(text.encode())
+            if size > 1:  # one-dot modules are too small for ZBar; their pixels are compared all the same
+                codes.append(text.encode())
     receipts.append((calls, codes))
     return [(calls + [("POS_CutPaper", 1, 16 * index)], codes) for index, (calls, codes) in enumerate(receipts)]
 
@@ -525,11 +535,17 @@ def part_same_paper(build, work):
         code = emulator.finish(240)
         check(code == 0, "%s: the emulator found bytes it cannot account for: %s" % (name, emulator.errors()))
         for number, (_, codes) in enumerate(receipts, start=1):
-            expected = os.path.join(folder, "simulator", "receipt-%d.png" % number)
-            actual = os.path.join(out, "receipt-%d.png" % number)
-            check(os.path.exists(actual), "%s: the emulator drew no receipt-%d.png" % (name, number))
-            compare_pictures(expected, actual)
-            decoded = scan(actual)
+            # A receipt longer than one picture goes on in receipt-<n>-2.png, ...
+            pictures = sorted(f for f in os.listdir(os.path.join(folder, "simulator"))
+                              if re.fullmatch(r"receipt-%d(-\d+)?\.png" % number, f))
+            check(pictures, "%s: the simulator drew no receipt-%d.png" % (name, number))
+            decoded = b""
+            for picture in pictures:
+                actual = os.path.join(out, picture)
+                check(os.path.exists(actual), "%s: the emulator drew no %s" % (name, picture))
+                compare_pictures(os.path.join(folder, "simulator", picture), actual)
+                decoded += scan(actual)
+            actual = os.path.join(out, pictures[0])
             for data in codes:
                 check(data in decoded, "%s: ZBar does not read %r on %s (it read %r)" % (name, data, actual, decoded[:300]))
         print("%s: %d receipts alike" % (name, len(receipts)))
@@ -548,9 +564,9 @@ def label_table():
                    (10, 64, 24, 0, 0, 0, face, "少冰 半糖 加珍珠"), (10, 92, 24, 0, 0, 0, face, "2024-05-18 12:30")])
     # Heights 12 to 96, Chinese and ASCII, every style and underline.
     lines, y = [], 0
-    for height in (12, 16, 20, 24, 32, 40, 48):
-        style = height % 4
-        lines.append((4, y, height, 0, style, height % 3 == 0, face, "Tea 茶 %d" % height))
+    for index, height in enumerate((12, 16, 20, 24, 32, 40, 48)):
+        # Font style bit 0 italic, bit 1 bold; underline on every other line.
+        lines.append((4, y, height, 0, index % 4, index % 2, face, "Tea 茶 %d" % height))
         y += height + 2
     labels.append(lines)
     labels.append([(0, 0, 64, 0, 1, 0, face, "斜体"), (0, 70, 96, 0, 2, 1, face, "粗")])
@@ -561,6 +577,20 @@ def label_table():
     return labels
 
 
+# One line in each rotation: the simulated printer draws every text upright (the facade always
+# asks for rotation 0), so these are held to the upright picture turned, not laid on it.
+ROTATED_LINE = (160, 120, 32, 0, 2, 1, "宋体", "旋转 Rot")
+
+
+def ink_box(path):
+    width, height, pixels = read_png(path)
+    inked = [(i % width, i // width) for i, v in enumerate(pixels) if v < 128]
+    if not inked:
+        return 0, (0, 0)
+    xs, ys = [p[0] for p in inked], [p[1] for p in inked]
+    return len(inked), (max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
 def part_same_labels(build, work):
     labels = label_table()
     calls = [("setup", "40", "30", "4", "8", "0", "2", "0")]
@@ -568,6 +598,9 @@ def part_same_labels(build, work):
         calls.append(("clearbuffer",))
         calls += [("windowsfont",) + line[:6] + line[6:] for line in lines]
         calls.append(("printlabel", "1", "1"))
+    for rotation in (0, 90, 180, 270):
+        calls += [("clearbuffer",), ("windowsfont",) + ROTATED_LINE[:3] + (rotation,) + ROTATED_LINE[4:],
+                  ("printlabel", "1", "1")]
     folder = os.path.join(work, "labels")
     shutil.rmtree(folder, ignore_errors=True)
     font = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
@@ -588,7 +621,14 @@ def part_same_labels(build, work):
         # The simulator's text is gray at its edges; the printer's dots are ink or paper, the ink
         # being every dot at least half inked.
         compare_pictures(expected, actual, threshold=128)
-    print("%d labels alike" % len(labels))
+    upright_ink, (upright_w, upright_h) = ink_box(os.path.join(out, "label-%d.png" % (len(labels) + 1)))
+    check(upright_ink > 0, "the rotated line's label is blank")
+    for index, rotation in enumerate((0, 90, 180, 270)):
+        ink, box = ink_box(os.path.join(out, "label-%d.png" % (len(labels) + 1 + index)))
+        expected = (upright_w, upright_h) if rotation in (0, 180) else (upright_h, upright_w)
+        check(ink == upright_ink and box == expected, "rotation %d: %d dots in a %s box, not %d in %s" %
+              (rotation, ink, box, upright_ink, expected))
+    print("%d labels alike, one line in each rotation" % len(labels))
     return 0
 
 
@@ -609,7 +649,7 @@ def main():
     except Failure as failure:
         print("FAIL: %s" % failure)
         return 1
-    if code == 0:
+    if code == 0 and os.environ.get("TOVIRA_KEEP_SCENARIOS") != "1":
         shutil.rmtree(args.work, ignore_errors=True)
         print("%s: passed" % args.part)
     return code

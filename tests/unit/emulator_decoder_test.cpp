@@ -161,11 +161,20 @@ TEST(EscPosDecoder, AnswersRealTimeStatusFromTheFaultState) {
       {ReceiptFault::kOffline, "\x1a\x12\x12\x12"},
   };
   for (const Row& row : rows) {
-    EscPosRun run = RunEscPos("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04", row.fault);
-    EXPECT_EQ(run.replies, row.answers) << static_cast<int>(row.fault);
-    EXPECT_TRUE(run.warnings.empty());
+    for (bool byteByByte : {false, true}) {
+      EscPosRun run = RunEscPos("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04", row.fault, byteByByte);
+      EXPECT_EQ(run.replies, row.answers) << static_cast<int>(row.fault);
+      EXPECT_TRUE(run.warnings.empty());
+    }
   }
   EXPECT_EQ(RunEscPos("\x1dr\x01", ReceiptFault::kPaperEnd).replies, "\x0f");
+  // Real time: answered as it arrives, while the command before it still waits for its data.
+  RecordingReceipt sink;
+  std::string replies;
+  EscPosDecoder decoder(sink, ReceiptFault::kNone, [](const std::string&) {}, [&](std::string_view r) { replies.append(r); });
+  decoder.Feed("\x1d(k\x08\x00" "1P0he");
+  decoder.Feed("\x10\x04\x01");
+  EXPECT_EQ(replies, "\x12");
   EXPECT_EQ(RunEscPos("\x1dr\x01").replies, "\0"s);
 }
 
