@@ -131,7 +131,9 @@ void Place(render::LabelPage& page, PageInk ink, int32_t rotation) {
 }  // namespace
 
 EmulatedLabelPrinter::EmulatedLabelPrinter(std::string folder, render::LabelSizeMm initialSize)
-    : page_(initialSize), files_(std::move(folder), "label", ".png") {}
+    : page_(initialSize), files_(std::move(folder), "label", ".png") {
+  Direction(0, false);
+}
 
 void EmulatedLabelPrinter::Size(int32_t widthDots, int32_t heightDots) {
   page_.SetSizeDots(std::clamp(widthDots, 1, render::kMaxPictureDots),

@@ -57,7 +57,10 @@ class EmulatedLabelPrinter : public LabelSink {
 
   void Size(int32_t widthDots, int32_t heightDots) override;
   void Clear() override { page_.Clear(); }
-  void Direction(bool turned, bool mirrored) override { page_.SetOrientation(turned, mirrored); }
+  // The pictures show a label as it is read when it leaves the printer towards its reader with
+  // DIRECTION 1, the direction tovira.dll sets; DIRECTION 0, the printer's default, prints the
+  // image turned by 180 degrees on the paper.
+  void Direction(int32_t direction, bool mirrored) override { page_.SetOrientation(direction == 0, mirrored); }
   bool Text(int32_t x, int32_t y, const std::string& font, int32_t rotation, int32_t xMul, int32_t yMul,
             const std::string& content) override;
   void Bar(int32_t x, int32_t y, int32_t width, int32_t height) override;

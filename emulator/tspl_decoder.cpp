@@ -293,7 +293,7 @@ void TsplDecoder::Line(std::string_view line) {
         (n.size() == 2 && (n[1] < 0 || n[1] > 1))) {
       return bad("DIRECTION with bad parameters");
     }
-    sink_.Direction(n[0] == 1, n.size() == 2 && n[1] == 1);
+    sink_.Direction(n[0], n.size() == 2 && n[1] == 1);
   } else if (keyword == "TEXT") {
     if ((p.size() != 7 && p.size() != 8) || !parameters.quoted[2] || !parameters.quoted.back() ||
         !ints(0, 2, n)) {

@@ -9,7 +9,7 @@
 //   GAP m mm,n mm / BLINE m mm,n mm / SPEED n / DENSITY n / CODEPAGE n / SET ... / OFFSET m mm
 //                                         media and head settings (accepted, nothing drawn)
 //   CLS                                   clears the image buffer   -> LabelSink::Clear
-//   DIRECTION n[,m]                       n 1: printed turned by 180 degrees; m 1: mirrored
+//   DIRECTION n[,m]                       print direction 0 or 1 (180 degrees apart); m 1: mirrored
 //   TEXT x,y,"font",rotation,xmul,ymul,[alignment,]"content"
 //   BAR x,y,width,height
 //   BARCODE x,y,"type",height,readable,rotation,narrow,wide,[alignment,]"content"
@@ -34,7 +34,8 @@ class LabelSink {
   virtual ~LabelSink() = default;
   virtual void Size(int32_t widthDots, int32_t heightDots) = 0;
   virtual void Clear() = 0;
-  virtual void Direction(bool turned, bool mirrored) = 0;
+  // DIRECTION's two values: the print direction 0 or 1, and mirrored.
+  virtual void Direction(int32_t direction, bool mirrored) = 0;
   // font: the built-in font's name ("1".."8", "TSS24.BF2"); rotation 0, 90, 180 or 270 degrees
   // clockwise about (x, y); content GBK. False when the font is not one the printer has.
   virtual bool Text(int32_t x, int32_t y, const std::string& font, int32_t rotation, int32_t xMul,

@@ -3,8 +3,10 @@
 # sampleorder) writes index.html; headless Chromium opens a copy of it with a script that reports,
 # for every picture, whether it loaded, its size in pixels and its size on the page in CSS pixels.
 # The page must show the four pictures in print order (printdemo's label, then sampleorder's
-# receipt and its two labels), each loaded and each as large as its dots at 8 a millimetre
-# (96 CSS pixels to 25.4 mm), within a tenth of a pixel.
+# receipt and its two labels), and beside them the three that the printer emulator drew from the
+# open drivers' bytes for sampleorder (its receipt and its two labels), each loaded and each as
+# large as its dots at 8 a millimetre (96 CSS pixels to 25.4 mm), within a tenth of a pixel. The
+# emulator's receipt is the simulator's, byte for byte.
 #
 #   tests/preview_in_browser.sh BUILD_DIR WORK_DIR [EMULATOR]
 #
@@ -56,7 +58,8 @@ report="$(sed -n '/id="picture-check">BEGIN$/,/^END/p' "$work/dom.html" | sed -e
 [ -n "$report" ] || { echo "FAILED: the page's check script wrote nothing (see $work/dom.html)" >&2; exit 1; }
 
 failures=0
-expected_order="label-1.png receipt-1.png label-2.png label-3.png"
+expected_order="label-1.png receipt-1.png label-2.png label-3.png open-drivers/receipt-1.png"
+expected_order+=" open-drivers/label-1.png open-drivers/label-2.png"
 actual_order="$(echo "$report" | awk '{ printf "%s%s", (NR > 1 ? " " : ""), $1 }')"
 if [ "$actual_order" != "$expected_order" ]; then
   echo "FAILED: the pictures on the page are \"$actual_order\", expected \"$expected_order\"" >&2
@@ -82,5 +85,10 @@ while read -r src state width height css_width css_height; do
     failures=$((failures + 1))
   fi
 done <<<"$report"
+
+if ! cmp -s "$run/receipt-1.png" "$run/open-drivers/receipt-1.png"; then
+  echo "FAILED: the emulator's receipt from the open driver is not the simulator's receipt-1.png" >&2
+  failures=$((failures + 1))
+fi
 
 if ((failures)); then exit 1; fi

@@ -8,6 +8,9 @@
   SamePaper   receipts: the same calls through the simulated POSDLL.dll and through the open one into
               the emulator give the same picture, pixel for pixel; ZBar reads every code
   SameLabels  labels likewise through the simulated and the open tsclib.dll
+  Demo        the sample order (scripts/demo-run.sh) through tovira.dll and the open drivers to the
+              emulator: its receipt is the simulator's, its labels too (at the ink threshold), ZBar
+              reads its codes
 
   emulator_test.py PART --build BUILD_DIR --work WORK_DIR [--wine-run SCRIPT]
 
@@ -593,7 +596,8 @@ def ink_box(path):
 
 def part_same_labels(build, work):
     labels = label_table()
-    calls = [("setup", "40", "30", "4", "8", "0", "2", "0")]
+    # As tovira.dll sets up the TSC printer: the label read upright as it leaves the printer.
+    calls = [("setup", "40", "30", "4", "8", "0", "2", "0"), ("sendcommand", "DIRECTION 1")]
     for lines in labels:
         calls.append(("clearbuffer",))
         calls += [("windowsfont",) + line[:6] + line[6:] for line in lines]
@@ -632,9 +636,36 @@ def part_same_labels(build, work):
     return 0
 
 
+# ---------------------------------------------------------------------------------------------
+# The demo: the sample order through tovira.dll and the open drivers to the emulator
+
+def part_demo(build, work):
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    run = os.path.join(work, "run")
+    result = subprocess.run(["bash", os.path.join(root, "scripts", "demo-run.sh"), os.path.join(build.build, "bin"), run]
+                            + build.wine, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            timeout=270)
+    check(result.returncode == 0, "the demo run failed: " + result.stdout.decode("utf-8", "replace")[-3000:])
+    open_run = os.path.join(run, "open-drivers")
+    with open(os.path.join(open_run, "print-order.txt")) as f:
+        order = f.read().split()
+    check(order == ["receipt-1.png", "label-1.png", "label-2.png"], "the emulator printed %s" % order)
+    check(os.path.getsize(os.path.join(open_run, "stderr-tovira-printer.txt")) == 0,
+          "the emulator warned: " + open(os.path.join(open_run, "stderr-tovira-printer.txt"), "rb").read().decode("utf-8", "replace"))
+    # printdemo printed the simulator's label-1.png first; sampleorder's labels are its 2 and 3.
+    compare_pictures(os.path.join(run, "receipt-1.png"), os.path.join(open_run, "receipt-1.png"))
+    for simulated, emulated in (("label-2.png", "label-1.png"), ("label-3.png", "label-2.png")):
+        compare_pictures(os.path.join(run, simulated), os.path.join(open_run, emulated), threshold=128)
+    decoded = scan(os.path.join(open_run, "receipt-1.png"))
+    check(b"https://example.com/o/20250601-0042" in decoded and b"20250601-0042" in decoded.replace(
+        b"https://example.com/o/20250601-0042", b""), "ZBar reads %r on the emulator's receipt" % decoded)
+    print("the sample order through the open drivers: receipt and labels alike")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("part", choices=["Faults", "Serial", "SamePaper", "SameLabels"])
+    parser.add_argument("part", choices=["Faults", "Serial", "SamePaper", "SameLabels", "Demo"])
     parser.add_argument("--build", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--wine-run", default="")
@@ -643,7 +674,7 @@ def main():
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     parts = {"Faults": part_faults, "Serial": part_serial, "SamePaper": part_same_paper,
-             "SameLabels": part_same_labels}
+             "SameLabels": part_same_labels, "Demo": part_demo}
     try:
         code = parts[args.part](build, args.work) or 0
     except Failure as failure:

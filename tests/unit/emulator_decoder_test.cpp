@@ -223,8 +223,8 @@ class RecordingLabel : public LabelSink {
   static std::string N(int32_t v) { return std::to_string(v); }
   void Size(int32_t w, int32_t h) override { calls.push_back("Size(" + N(w) + "," + N(h) + ")"); }
   void Clear() override { calls.push_back("Clear"); }
-  void Direction(bool turned, bool mirrored) override {
-    calls.push_back("Direction(" + N(turned) + "," + N(mirrored) + ")");
+  void Direction(int32_t direction, bool mirrored) override {
+    calls.push_back("Direction(" + N(direction) + "," + N(mirrored) + ")");
   }
   bool Text(int32_t x, int32_t y, const std::string& font, int32_t r, int32_t xm, int32_t ym,
             const std::string& content) override {

@@ -33,8 +33,20 @@ TEST(EmulatedLabel, TurnsBlocksClockwiseAboutTheirReferencePoint) {
   }
 }
 
+TEST(EmulatedLabel, DirectionZeroTurnsTheLabel) {
+  EmulatedLabelPrinter printer(".", render::LabelSizeMm{});
+  printer.Size(4, 2);
+  printer.Bar(0, 0, 1, 1);
+  EXPECT_EQ(printer.Page().Render().Pixel(3, 1), 0);  // DIRECTION 0, the default: turned
+  printer.Direction(1, false);
+  EXPECT_EQ(printer.Page().Render().Pixel(0, 0), 0);
+  printer.Direction(1, true);  // mirrored
+  EXPECT_EQ(printer.Page().Render().Pixel(3, 0), 0);
+}
+
 TEST(EmulatedLabel, BitmapZeroBitsPrintAndModesMeetTheLabel) {
   EmulatedLabelPrinter printer(".", render::LabelSizeMm{});
+  printer.Direction(1, false);  // upright
   printer.Size(16, 2);
   printer.Bar(0, 0, 16, 2);  // all ink
   // Row 0, dots 0..7 overwritten by 0xF0: the 1 bits clear their dots to paper, the 0 bits print.
