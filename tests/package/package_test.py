@@ -26,7 +26,7 @@ EXPORTS = ["LoadAddress", "InItConfig", "PrintData", "Print2dData", "Unloaddll",
            "PrintDataLine", "PrintBarCode", "PrintQRCode", "FreeLine", "TSCWinPrintln", "TSCWinPrintPage",
            "TSCInit"]
 SHIPPED_BINARIES = {"bin": ["tovira.dll", "printdemo.exe", "tovira-check.exe", "Log.dll"],
-                    "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll"]}
+                    "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll", "tovira-printer.exe"]}
 MAX_DLL_BYTES = 400 * 1024
 
 
