@@ -633,6 +633,23 @@ def part_same_labels(build, work):
         check(ink == upright_ink and box == expected, "rotation %d: %d dots in a %s box, not %d in %s" %
               (rotation, ink, box, upright_ink, expected))
     print("%d labels alike, one line in each rotation" % len(labels))
+
+    # The label printer's own codes, sent as TSPL: ZBar reads each, in every rotation.
+    out = os.path.join(work, "codes")
+    emulator = Emulator(build, out, "--escpos", "off", "--tspl", "127.0.0.1:0", "--strict",
+                        "--exit-after-jobs", "1", "--timeout", "120")
+    stream = b"SIZE 60 mm,60 mm\r\nDIRECTION 1\r\n"
+    for rotation, (x, y) in zip((0, 90, 180, 270), ((40, 40), (440, 40), (440, 440), (40, 440))):
+        stream += (b"CLS\r\nBARCODE %d,%d,\"128\",60,2,%d,2,2,\"TSPL-%d\"\r\n" % (x, y, rotation, rotation) +
+                   b"QRCODE %d,%d,Q,5,A,%d,\"label qr %d\"\r\nPRINT 1\r\n" % (240, 240, rotation, rotation))
+    with connect(emulator.port("tspl")) as s:
+        s.sendall(stream)
+    check(emulator.finish(120) == 0, "the emulator warned: " + emulator.errors())
+    for index, rotation in enumerate((0, 90, 180, 270), start=1):
+        decoded = scan(os.path.join(out, "label-%d.png" % index))
+        for data in (b"TSPL-%d" % rotation, b"label qr %d" % rotation):
+            check(data in decoded, "ZBar does not read %r on label-%d.png (it read %r)" % (data, index, decoded))
+    print("TSPL barcodes and QR codes read in every rotation")
     return 0
 
 
