@@ -45,19 +45,19 @@ class RecordingReceipt : public ReceiptSink {
   static std::string N(int32_t v) { return std::to_string(v); }
 };
 
-struct EscPosRun {
+// What a decoder made of a stream: the sink's calls, the warnings and the answers.
+struct DecoderRun {
   std::vector<std::string> calls;
   std::vector<std::string> warnings;
   std::string replies;
 };
 
-EscPosRun RunEscPos(const std::string& bytes, ReceiptFault fault = ReceiptFault::kNone, bool byteByByte = false,
-                    const std::string& refuse = "") {
-  RecordingReceipt sink;
-  sink.refuse = refuse;
-  EscPosRun run;
-  EscPosDecoder decoder(sink, fault, [&](const std::string& w) { run.warnings.push_back(w); },
-                        [&](std::string_view r) { run.replies.append(r); });
+// Feeds bytes to a Decoder over sink (whole, or one byte at a time) and ends the stream.
+template <typename Decoder, typename Sink, typename Fault>
+DecoderRun RunDecoder(Sink& sink, Fault fault, const std::string& bytes, bool byteByByte) {
+  DecoderRun run;
+  Decoder decoder(sink, fault, [&](const std::string& w) { run.warnings.push_back(w); },
+                  [&](std::string_view r) { run.replies.append(r); });
   if (byteByByte) {
     for (char c : bytes) decoder.Feed(std::string_view(&c, 1));
   } else {
@@ -66,6 +66,14 @@ EscPosRun RunEscPos(const std::string& bytes, ReceiptFault fault = ReceiptFault:
   decoder.EndOfStream();
   run.calls = sink.calls;
   return run;
+}
+
+using EscPosRun = DecoderRun;
+EscPosRun RunEscPos(const std::string& bytes, ReceiptFault fault = ReceiptFault::kNone, bool byteByByte = false,
+                    const std::string& refuse = "") {
+  RecordingReceipt sink;
+  sink.refuse = refuse;
+  return RunDecoder<EscPosDecoder>(sink, fault, bytes, byteByByte);
 }
 
 struct EscPosCase {
@@ -251,25 +259,10 @@ class RecordingLabel : public LabelSink {
   void Print(int32_t sets, int32_t copies) override { calls.push_back("Print(" + N(sets) + "," + N(copies) + ")"); }
 };
 
-struct TsplRun {
-  std::vector<std::string> calls;
-  std::vector<std::string> warnings;
-  std::string replies;
-};
-
+using TsplRun = DecoderRun;
 TsplRun RunTspl(const std::string& bytes, LabelFault fault = LabelFault::kNone, bool byteByByte = false) {
   RecordingLabel sink;
-  TsplRun run;
-  TsplDecoder decoder(sink, fault, [&](const std::string& w) { run.warnings.push_back(w); },
-                      [&](std::string_view r) { run.replies.append(r); });
-  if (byteByByte) {
-    for (char c : bytes) decoder.Feed(std::string_view(&c, 1));
-  } else {
-    decoder.Feed(bytes);
-  }
-  decoder.EndOfStream();
-  run.calls = sink.calls;
-  return run;
+  return RunDecoder<TsplDecoder>(sink, fault, bytes, byteByByte);
 }
 
 TEST(TsplDecoder, EveryCommandItKnows) {
