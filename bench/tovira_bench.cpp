@@ -1,12 +1,14 @@
 // The benchmarks of tovira.dll and Log.dll, each printing figures measured side by side in one run
 // (absolute times on shared machines are noise; the ratios are not). scripts/bench.sh runs them in
-// two folders: one with the no-op libraries (bench/noop/) beside tovira.dll, one with our Log.dll
-// in place of the no-op one.
+// three folders: one with the no-op libraries (bench/noop/) beside tovira.dll, one with our Log.dll
+// in place of the no-op one, and one with our Log.dll and the simulated printers (for "paper").
 //   tovira_bench facade     PrintDataLine through tovira.dll / the same vendor calls made directly
 //   tovira_bench log        one WriteLog line / one bare append of the same bytes to an open file
 //   tovira_bench receipt    receipt lines a second through PrintDataLine
 //   tovira_bench label      TSCWinPrintln of a 1 MiB and a 100 KiB text with wrapping
 //   tovira_bench memory receipt|label   peak memory after 10^4, 10^5 and 10^6 calls
+//   tovira_bench paper      time per receipt line and per label page through the simulated
+//                           printers (simulator/), at 100, 1,000 and 10,000 lines a receipt
 // Each prints table rows, "| what | figure | target |", on standard error: the standard output is
 // the library's own (it prints a few lines of its own there).
 #include <algorithm>
@@ -312,6 +314,52 @@ int BenchMemory(const std::string& kind) {
   return 0;
 }
 
+// The simulated printers draw every receipt line and label page into files beside this program:
+// the time a line or a page costs must not grow with the receipt or the number of pages. A receipt
+// of n lines is n PrintDataLine calls and the cut (the simulated POSDLL.dll's POS_CutPaper,
+// called directly: tovira.dll cuts only at Unloaddll), which writes its last picture.
+int BenchPaper() {
+  Facade facade;
+  tovira::platform::ModuleHandle posdll = tovira::platform::OpenLibrary(BesideMe("POSDLL.dll").c_str());
+  tovira::vendor::POS_CutPaper_fn cutPaper = nullptr;
+  Bind(posdll, "POS_CutPaper", cutPaper);
+  auto receipt = [&](long lines) {
+    for (long i = 0; i < lines; ++i) facade.printDataLine(kReceiptText, 0, 0, 1, 1);
+    cutPaper(1, 50);
+  };
+  const long sizes[] = {100, 1000, 10000};
+  double best[3] = {1e30, 1e30, 1e30};
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 3; ++i) best[i] = std::min(best[i], Seconds(1, [&] { receipt(sizes[i]); }));
+  }
+  const double perLine100 = best[0] / static_cast<double>(sizes[0]);
+  for (int i = 1; i < 3; ++i) {
+    const double perLine = best[i] / static_cast<double>(sizes[i]);
+    const std::string what = "paper: time per receipt line through the simulated POSDLL.dll, " +
+                             std::to_string(sizes[i]) + "-line receipt / 100-line receipt";
+    Row(what.c_str(), Fixed(perLine / perLine100, 2) + " (" + Fixed(perLine * 1e3, 2) + " ms / " +
+        Fixed(perLine100 * 1e3, 2) + " ms)", i == 2 ? "<= 1.5, < 5 ms a line" : "<= 1.5");
+  }
+
+  // Label pages of 8 lines through the simulated tsclib.dll, one picture each.
+  auto pages = [&](long count) {
+    for (long page = 0; page < count; ++page) {
+      facade.tscInit();
+      for (int line = 0; line < 8; ++line) {
+        facade.tscWinPrintln(10, 30 * line, 24, 0, 0, 0, 0, kFaceName, kReceiptText, 0);
+      }
+      facade.tscWinPrintPage();
+    }
+  };
+  double hundred = 0, thousand = 0;
+  SideBySide(2, 1, [&] { pages(100); }, [&] { pages(1000); }, hundred, thousand);
+  Row("paper: time per label page through the simulated tsclib.dll, 1000 pages / 100 pages",
+      Fixed(thousand / 1000 / (hundred / 100), 2) + " (" + Fixed(thousand / 1000 * 1e3, 2) + " ms / " +
+          Fixed(hundred / 100 * 1e3, 2) + " ms)",
+      "<= 1.5");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,6 +369,7 @@ int main(int argc, char** argv) {
   if (what == "receipt") return BenchReceipt();
   if (what == "label") return BenchLabel();
   if (what == "memory" && argc > 2) return BenchMemory(argv[2]);
-  std::fprintf(stderr, "usage: tovira_bench facade|log|receipt|label|memory receipt|label\n");
+  if (what == "paper") return BenchPaper();
+  std::fprintf(stderr, "usage: tovira_bench facade|log|receipt|label|memory receipt|label|paper\n");
   return 2;
 }

@@ -60,6 +60,7 @@ std::string ReceiptPaper::Barcode(const char* data, int32_t originX, int32_t typ
                                   int32_t height, int32_t hriFont, int32_t hriPosition) {
   std::string refused = drawing_.Barcode(TextOrEmpty(data), originX, type, moduleWidth, height, hriFont, hriPosition);
   if (refused.empty()) PutOnLine("[BARCODE " + TextOrEmpty(data) + "]", 0);
+  WriteFullPictures();  // the note for a type not simulated is a text, which may wrap
   return refused;
 }
 

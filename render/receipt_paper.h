@@ -3,11 +3,12 @@
 // host executable: receipt-<n>.png, and for a receipt longer than one picture receipt-<n>-2.png,
 // receipt-<n>-3.png, ... Each fed line costs the same however long the receipt already is:
 // - the text file gets each line appended as it is fed;
-// - the picture being filled is written whole at the cut, when a picture is full, at Flush (the
-//   port closed, the library unloaded, the paper destroyed), at the first line fed on it, and
-//   at a line fed a second (SetPictureInterval) or more after its last writing.
+// - the picture being filled is written whole at the cut, when a picture is full, at Flush (for
+//   a printer whose port closes or whose library is unloaded) and when the paper is destroyed, at
+//   the first line fed on it, and at a line fed a second (SetPictureInterval) or more after its
+//   last writing.
 // So a receipt that is never cut still shows what was printed: its text file every line fed, its
-// pictures every line fed up to at most that second before the last one, and every line once the
+// pictures every line but those fed in that second before the last one, and every line once the
 // host ends in order.
 #pragma once
 
@@ -34,8 +35,6 @@ class ReceiptPaper {
   ReceiptPaper(std::string folder, int32_t widthDots);
   // Flushes what was fed since the picture was last written.
   ~ReceiptPaper();
-  ReceiptPaper(const ReceiptPaper&) = delete;
-  ReceiptPaper& operator=(const ReceiptPaper&) = delete;
 
   // Puts text (GBK) on the current line at horizontal origin originX in dots, in font fontType,
   // magnified and styled as ReceiptPicture::Text says. In the text file it starts at the column of

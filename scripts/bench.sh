@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows build and runs the benchmarks under Wine, printing the performance
-# table of the README. Two folders in build/bench-run/: "noop" holds tovira.dll with the no-op
+# table of the README. Three folders in build/bench-run/: "noop" holds tovira.dll with the no-op
 # printer libraries and a no-op Log.dll (the facade alone), "log" the same with our Log.dll writing
-# its file. Every figure is a ratio or a rate measured side by side in the same run.
+# its file, "simulator" tovira.dll with our Log.dll and the simulated printers drawing their
+# pictures. Every figure is a ratio or a rate measured side by side in the same run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -19,6 +20,9 @@ for folder in noop log; do
   cp "$build/bench/tovira_bench.exe" "$build/bin/tovira.dll" "$build/bench/noop/"*.dll "$run/$folder/"
 done
 cp "$build/bin/Log.dll" "$run/log/"
+mkdir -p "$run/simulator"
+cp "$build/bench/tovira_bench.exe" "$build/bin/tovira.dll" "$build/bin/Log.dll" "$build/bin/POSDLL.dll" \
+   "$build/bin/tsclib.dll" "$build/bin/bpladll.dll" "$run/simulator/"
 
 bench() {
   local folder="$1"
@@ -48,4 +52,5 @@ bench log label
 bench log memory receipt
 rm -f "$run/log/"*.log
 bench log memory label
+bench simulator paper
 rm -rf "$run"

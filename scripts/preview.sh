@@ -24,14 +24,15 @@ png_size() {
 }
 
 # The pictures of a folder in print order: the names its printers recorded that are pictures of
-# that folder, then any picture they did not record (a run of an older simulator), receipts before
-# labels. One name a line.
+# that folder (a long receipt's further pictures receipt-<n>-2.png, ... among them), then any
+# picture they did not record (a run of an older simulator), receipts before labels, each
+# receipt's pictures in their order. One name a line.
 pictures_of() {
   local folder="$1" name
   declare -A listed=()
   if [ -f "$folder/print-order.txt" ]; then
     while IFS= read -r name; do
-      if [[ "$name" =~ ^(receipt|label)-[0-9]+(-[0-9]+)?\.png$ ]] && [ -f "$folder/$name" ] && [ -z "${listed[$name]:-}" ]; then
+      if [[ "$name" =~ ^(receipt-[0-9]+(-[0-9]+)?|label-[0-9]+)\.png$ ]] && [ -f "$folder/$name" ] && [ -z "${listed[$name]:-}" ]; then
         echo "$name"
         listed[$name]=1
       fi
@@ -39,7 +40,7 @@ pictures_of() {
   fi
   while IFS= read -r name; do
     [ -n "${listed[$name]:-}" ] || echo "$name"
-  done < <(cd "$folder" && ls -1 receipt-*.png label-*.png 2>/dev/null | sort -t- -k1,1r -k2,2n || true)
+  done < <(cd "$folder" && ls -1 receipt-*.png label-*.png 2>/dev/null | sort -t- -k1,1r -k2,2n -k3,3n || true)
 }
 
 # A column of figures: the pictures of folder (relative to the page: prefix), each at its size.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -352,6 +353,55 @@ TEST(LabelOverflow, MeasuresTheInkPastEachEdgeAndFittingLinesHaveNone) {
   EXPECT_EQ(OverflowWarning("label-3.png", "\"x\"", {0, 0, 37, 1}),
             "WARNING label-3.png: line \"x\" runs off the label: 37 dots past the right edge, "
             "1 dot below the bottom edge");
+}
+
+// However far off the label a line is placed, the dots past the edge are the true distance: the
+// same text a million dots off and at the end of the int32_t range differs by exactly the shift.
+TEST(LabelOverflow, CountsTheTrueDistanceOfALinePlacedFarOffTheLabel) {
+  constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+  struct Case {
+    const char* edge;
+    int32_t nearX, nearY, farX, farY;
+    int64_t InkOverflow::*side;
+  };
+  const Case cases[] = {
+      {"right", 1000000, 0, kMax, 0, &InkOverflow::right},
+      {"left", -1000000, 0, kMin, 0, &InkOverflow::left},
+      {"bottom", 0, 1000000, 0, kMax, &InkOverflow::bottom},
+      {"top", 0, -1000000, 0, kMin, &InkOverflow::top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    LabelPicture picture(320, 240);
+    InkOverflow nearby, far;
+    ASSERT_TRUE(picture.DrawText(c.nearX, c.nearY, 24, kFace, "草莓", {}, &nearby));
+    ASSERT_TRUE(picture.DrawText(c.farX, c.farY, 24, kFace, "草莓", {}, &far));
+    int64_t shift = std::abs(static_cast<int64_t>(c.farX) - c.nearX) + std::abs(static_cast<int64_t>(c.farY) - c.nearY);
+    EXPECT_GT(nearby.*c.side, 999000);
+    EXPECT_EQ(far.*c.side - nearby.*c.side, shift);
+  }
+}
+
+// A line whose font height the printer does not draw prints nothing and is listed with its height;
+// a line with nothing to print is not.
+TEST(LabelOverflow, ListsTheLinesWithAFontHeightThePrinterDoesNotDraw) {
+  std::string folder = FreshFolder();
+  TscPrinter printer(folder, {40, 30});
+  const int32_t heights[] = {-24, 0, 4001, 2147483647, -2147483647 - 1};
+  for (int32_t height : heights) printer.WindowsFont(10, 0, height, 0, 0, kFace, "谢谢惠顾");
+  printer.WindowsFont(10, 0, 0, 0, 0, kFace, "");
+  printer.WindowsFont(10, 0, 4000, 0, 0, kFace, "");
+  std::string path = printer.PrintLabel();
+  EXPECT_EQ(InkCount(DecodePng(ReadFile(path))), 0u);
+  ASSERT_EQ(printer.Overflows().size(), std::size(heights));
+  for (size_t i = 0; i < std::size(heights); ++i) {
+    EXPECT_TRUE(printer.Overflows()[i].heightNotDrawn);
+    EXPECT_EQ(printer.Overflows()[i].height, heights[i]);
+  }
+  EXPECT_EQ(LineWarning("label-1.png", "\"x\"", printer.Overflows()[0]),
+            "WARNING label-1.png: line \"x\" is not printed: its font height of -24 dots is not in 1..4000");
+  EXPECT_EQ(LineWarning("label-1.png", "\"x\"", printer.Overflows()[3]),
+            "WARNING label-1.png: line \"x\" is not printed: its font height of 2147483647 dots is not in 1..4000");
 }
 
 // Printing a page lists each line that runs off it once; the sample label lists none.

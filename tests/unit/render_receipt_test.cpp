@@ -255,5 +255,161 @@ TEST(ReceiptPaper, DrawsEachReceiptBesideItsTextFile) {
   EXPECT_EQ(ReadFile(folder + "/print-order.txt"), "receipt-1.png\nreceipt-2.png\n");
 }
 
+// Runs of rows holding ink in a picture, top to bottom: one a printed line of text.
+int InkBands(const GrayImage& g) {
+  int bands = 0;
+  bool previous = false;
+  for (int32_t y = 0; y < g.height; ++y) {
+    bool ink = false;
+    for (int32_t x = 0; x < g.width && !ink; ++x) ink = g.At(x, y) < 128;
+    if (ink && !previous) ++bands;
+    previous = ink;
+  }
+  return bands;
+}
+
+// A line that does not fit under the rows of one picture starts the next; the cut too. A line is
+// never split between two pictures.
+TEST(ReceiptPicture, GoesOnInTheNextPictureWithoutSplittingALine) {
+  ReceiptPicture p(kReceipt80mmDots);
+  const int32_t fitting = kMaxReceiptDots / 30;  // lines of 30 dots: 533, 15990 rows
+  for (int32_t i = 0; i < fitting; ++i) {
+    p.Text("Line", 0, 1, 1, 0, 0);
+    p.FeedLine();
+  }
+  EXPECT_TRUE(p.TakeFullPictures().empty());
+  EXPECT_EQ(p.Height(), fitting * 30);
+  p.Text("Tall", 0, 1, 2, 0, 0);  // 54 dots: does not fit
+  p.FeedLine();
+  std::vector<std::vector<uint8_t>> full = p.TakeFullPictures();
+  ASSERT_EQ(full.size(), 1u);
+  GrayImage first{kReceipt80mmDots, fitting * 30, full[0]};
+  ASSERT_EQ(full[0].size(), static_cast<size_t>(kReceipt80mmDots) * fitting * 30);
+  EXPECT_EQ(InkBands(first), fitting);
+  EXPECT_EQ(p.Height(), 54);
+  EXPECT_EQ(InkBands({p.Width(), p.Height(), p.Pixels()}), 1);
+  EXPECT_TRUE(p.TakeFullPictures().empty());  // handed over once
+
+  // The cut's feed and line are one band.
+  while (p.Height() + 52 <= kMaxReceiptDots) p.FeedLine();
+  int32_t filled = p.Height();
+  ASSERT_TRUE(p.Cut(50));
+  full = p.TakeFullPictures();
+  ASSERT_EQ(full.size(), 1u);
+  EXPECT_EQ(full[0].size(), static_cast<size_t>(kReceipt80mmDots) * filled);
+  ASSERT_EQ(p.Height(), 52);
+  EXPECT_EQ(p.Pixels()[50 * 576], 128);  // the cut line
+}
+
+// A receipt of 2,000 lines: every line in the text file and, band by band, in its pictures
+// receipt-1.png, receipt-1-2.png, ..., listed in print order.
+TEST(ReceiptPaper, AReceiptLongerThanOnePictureGoesOnInFurtherPicturesAndLosesNoLine) {
+  std::string folder = FreshFolder();
+  ReceiptPaper paper(folder, kReceipt80mmDots);
+  std::string expectedText;
+  for (int i = 1; i <= 2000; ++i) {
+    std::string line = "Line " + std::to_string(i);
+    paper.TextOut(line.c_str(), 0, 1, 1, 0, 0);
+    paper.FeedLine();
+    expectedText += line + "\n";
+  }
+  EXPECT_EQ(paper.Pictures().size(), 4u);  // 533 lines a picture
+  paper.CutPaper(50);
+  EXPECT_EQ(ReadFile(folder + "/receipt-1.txt"), expectedText + "[CUT]\n");
+  const std::vector<std::string> names = {"receipt-1.png", "receipt-1-2.png", "receipt-1-3.png", "receipt-1-4.png"};
+  std::string order;
+  int bands = 0;
+  int32_t rows = 0;
+  for (const std::string& name : names) {
+    order += name + "\n";
+    GrayImage picture = DecodePng(ReadFile(folder + "/" + name));
+    EXPECT_EQ(picture.width, 576) << name;
+    EXPECT_LE(picture.height, kMaxReceiptDots) << name;
+    bands += InkBands(picture);
+    rows += picture.height;
+  }
+  EXPECT_EQ(bands, 2000);
+  EXPECT_EQ(rows, 2000 * 30 + 52);
+  EXPECT_FALSE(FileExists(folder + "/receipt-1-5.png"));
+  EXPECT_EQ(ReadFile(folder + "/print-order.txt"), order);
+}
+
+// While lines keep coming the picture is written at most once an interval (the first line at
+// once); Flush, the cut and the paper's end write what is behind. The text file never waits.
+TEST(ReceiptPaper, WritesThePictureAtMostOnceAnIntervalAndWhatIsBehindAtTheEnd) {
+  std::string folder = FreshFolder();
+  auto pictureRows = [&](const char* name) { return DecodePng(ReadFile(folder + "/" + name)).height; };
+  {
+    ReceiptPaper paper(folder, kReceipt80mmDots);
+    paper.SetPictureInterval(3600 * 1000);
+    for (int i = 0; i < 5; ++i) paper.FeedLine();
+    EXPECT_EQ(pictureRows("receipt-1.png"), 30);
+    EXPECT_EQ(ReadFile(folder + "/receipt-1.txt"), "\n\n\n\n\n");
+    paper.Flush();
+    EXPECT_EQ(pictureRows("receipt-1.png"), 150);
+    paper.FeedLine();
+    paper.CutPaper(0);
+    EXPECT_EQ(pictureRows("receipt-1.png"), 180 + 2);
+
+    paper.FeedLine();
+    paper.FeedLine();
+    EXPECT_EQ(pictureRows("receipt-2.png"), 30);
+  }
+  EXPECT_EQ(pictureRows("receipt-2.png"), 60);  // written when the paper ends
+
+  ReceiptPaper paper(folder, kReceipt80mmDots);
+  paper.SetPictureInterval(0);
+  for (int32_t lines = 1; lines <= 3; ++lines) {
+    paper.FeedLine();
+    EXPECT_EQ(pictureRows("receipt-3.png"), 30 * lines);
+  }
+}
+
+// Like a printer, the paper prints no code it cannot print: nothing of it on the line, in the
+// picture or in the text, and the reason comes back.
+TEST(ReceiptPaper, PrintsNoCodeItCannotPrint) {
+  const int32_t bars = Code128Modules("12345").width;  // one dot a module, no characters: the block's width
+  struct Case {
+    const char* what;
+    bool qr;
+    std::string data;
+    int32_t originX, size, level, version;
+    std::string reason;  // empty: printed
+  };
+  const Case cases[] = {
+      {"empty barcode", false, "", 0, 2, 0, 0, "it holds no data characters"},
+      {"barcode of a code set selector only", false, "{A", 0, 2, 0, 0, "it holds no data characters"},
+      {"barcode of 61 characters", false, "{A" + std::string(61, 'A'), 0, 1, 0, 0,
+       "CODE128 cannot encode its 61 data characters"},
+      {"barcode ending at the edge", false, "{A12345", kReceipt80mmDots - bars, 1, 0, 0, ""},
+      {"barcode one dot past it", false, "{A12345", kReceipt80mmDots - bars + 1, 1, 0, 0,
+       "its bars end at dot 577, past the 576 dots of the paper"},
+      {"empty QR code", true, "", 0, 4, 1, 0, "it holds no data"},
+      {"QR code of 3000 bytes", true, std::string(3000, 'x'), 0, 4, 3, 0,
+       "its 3000 bytes fit in no QR code at error correction level H"},
+      {"QR code of 16-dot modules, version 10", true, "https://example.com", 0, 16, 1, 10,
+       "its modules end at dot 976, past the 576 dots of the paper"},
+      {"QR code of 16-dot modules, version 2", true, "https://example.com", 0, 16, 1, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = FreshFolder();
+    ReceiptPaper paper(folder, kReceipt80mmDots);
+    std::string reason = c.qr ? paper.QrCode(c.data.c_str(), c.size, c.level, c.version)
+                              : paper.Barcode(c.data.c_str(), c.originX, kBarcodeCode128, c.size, 40, 0, 0);
+    EXPECT_EQ(reason, c.reason);
+    paper.FeedLine();
+    GrayImage picture = DecodePng(ReadFile(folder + "/receipt-1.png"));
+    if (c.reason.empty()) {
+      EXPECT_EQ(InkBands(picture), 1);
+      EXPECT_NE(ReadFile(folder + "/receipt-1.txt"), "\n");
+    } else {
+      EXPECT_EQ(picture.height, 30);  // an empty line
+      EXPECT_EQ(InkBands(picture), 0);
+      EXPECT_EQ(ReadFile(folder + "/receipt-1.txt"), "\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovira::render
