@@ -23,12 +23,18 @@ cp "$build/bin/Log.dll" "$run/log/"
 mkdir -p "$run/simulator"
 cp "$build/bench/tovira_bench.exe" "$build/bin/tovira.dll" "$build/bin/Log.dll" "$build/bin/POSDLL.dll" \
    "$build/bin/tsclib.dll" "$build/bin/bpladll.dll" "$run/simulator/"
+# The open receipt driver: tovira.dll over drivers/POSDLL.dll, the other libraries no-ops.
+mkdir -p "$run/escpos"
+cp "$build/bench/escpos_bench.exe" "$build/bin/tovira.dll" "$build/bench/noop/"*.dll "$run/escpos/"
+cp "$build/drivers/POSDLL.dll" "$run/escpos/"
 
 bench() {
   local folder="$1"
   shift
+  local program=tovira_bench.exe
+  [ "$folder" = escpos ] && program=escpos_bench.exe
   # The rows come on standard error; the library's own standard output is left out.
-  (cd "$run/$folder" && "$root/scripts/wine-run" ./tovira_bench.exe "$@" 2>&1 >/dev/null | tr -d '\r')
+  (cd "$run/$folder" && "$root/scripts/wine-run" "./$program" "$@" 2>&1 >/dev/null | tr -d '\r')
 }
 
 # The facade's figure is a few nanoseconds a call, and how busy the machine's other tenants keep
@@ -53,4 +59,6 @@ bench log memory receipt
 rm -f "$run/log/"*.log
 bench log memory label
 bench simulator paper
+bench escpos wire
+bench escpos order
 rm -rf "$run"

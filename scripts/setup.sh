@@ -11,12 +11,15 @@ packages=(cmake ninja-build g++ googletest
           python3 llvm lld
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
           libzint-dev dpkg-dev zbar-tools chromium
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          socat nodejs)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm: Debian's package, unless the installed Node.js brings its own.
+command -v npm >/dev/null || missing+=(npm)
 
 if ((${#missing[@]})); then
   sudo=""
@@ -70,4 +73,12 @@ export WINEPREFIX
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$here/wine-run" wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true  # until the new prefix is written out
+fi
+
+# The other libraries whose ESC/POS bytes the open receipt driver's bytes are compared with
+# (tests/oracle): the npm packages pinned by tests/oracle/package-lock.json, installed beside it.
+if [ ! -f "$root/tests/oracle/node_modules/.package-lock.json" ] ||
+   ! cmp -s "$root/tests/oracle/package-lock.json" "$root/tests/oracle/node_modules/.package-lock.json.installed" 2>/dev/null; then
+  (cd "$root/tests/oracle" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$root/tests/oracle/package-lock.json" "$root/tests/oracle/node_modules/.package-lock.json.installed"
 fi

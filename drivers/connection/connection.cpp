@@ -17,7 +17,10 @@ std::unique_ptr<Connection> Connection::Open(const Target& target, std::string& 
 
 Connection::Readiness Connection::Prepare(bool reopenIfBroken) {
   bool reopened = false;
-  if (link_->IsOpen() && link_->PeerGone()) {
+  int64_t now = MonotonicMs();
+  bool quiet = now - lastActivity_ >= kQuietMs;
+  if (quiet) lastActivity_ = now;
+  if (link_->IsOpen() && quiet && link_->PeerGone()) {
     link_->Close();
     if (!reopenIfBroken) {
       error_ = "the printer closed the connection";
@@ -38,9 +41,13 @@ bool Connection::Write(const void* data, size_t size) {
   }
   if (size == 0) return true;
   if (target_.kind == Kind::Queue && !link_->InDocument() && !link_->BeginDocument(error_)) return false;
+  ++writes_;
   int32_t timeout = target_.timeouts.writeMs;
   if (target_.kind == Kind::Serial) timeout = SerialWriteTimeout(target_.line, size, timeout);
-  if (link_->WriteAll(static_cast<const uint8_t*>(data), size, timeout, error_)) return true;
+  if (link_->WriteAll(static_cast<const uint8_t*>(data), size, timeout, error_)) {
+    lastActivity_ = MonotonicMs();
+    return true;
+  }
   link_->Close();
   return false;
 }
@@ -160,6 +167,26 @@ std::string ChooseUsbDevice(const std::vector<std::string>& paths, std::string_v
     }
   }
   return paths.front();
+}
+
+std::string QueueProblemText(uint32_t status, uint32_t attributes) {
+  // The PRINTER_STATUS_* and PRINTER_ATTRIBUTE_WORK_OFFLINE values of winspool.h.
+  struct Flag {
+    uint32_t bit;
+    const char* text;
+  };
+  static constexpr Flag kProblems[] = {
+      {0x00000001, "paused"},        {0x00000002, "in error"},        {0x00000080, "offline"},
+      {0x00000010, "out of paper"},  {0x00000008, "jammed"},          {0x00400000, "open (door)"},
+      {0x00001000, "not available"}, {0x00100000, "waiting for the user"}, {0x00000004, "being deleted"},
+  };
+  std::string problem;
+  auto add = [&problem](const char* text) { problem += (problem.empty() ? "" : ", ") + std::string(text); };
+  for (const Flag& flag : kProblems) {
+    if (status & flag.bit) add(flag.text);
+  }
+  if (attributes & 0x00000400) add("set to work offline");
+  return problem;
 }
 
 int32_t SerialWriteTimeout(const SerialLine& line, size_t size, int32_t writeMs) {

@@ -99,7 +99,10 @@ class Connection {
   // has gone away is re-opened when reopenIfBroken, else closed and the call fails (so a receipt
   // torn by a lost link is reported; the next call opens a fresh link). Reopened says that the
   // printer at the other end may have lost its state (its modes) with the old link.
+  // The peer is asked only when the link has been quiet for kQuietMs: within a burst of writes (a
+  // receipt's lines) a peer that went away shows on the next write, which fails.
   Readiness Prepare(bool reopenIfBroken);
+  static constexpr int64_t kQuietMs = 20;
 
   // Delivers every byte within the write timeout. On failure the link is closed: what part went is
   // unknown, and the next Prepare opens a fresh one.
@@ -123,6 +126,8 @@ class Connection {
   void Close() { link_->Close(); }
   const Target& target() const { return target_; }
   const std::string& LastError() const { return error_; }
+  // Writes made so far (a Query's request counts as one): what a call costs the link.
+  uint64_t Writes() const { return writes_; }
 
   explicit Connection(Target target);
 
@@ -130,7 +135,13 @@ class Connection {
   Target target_;
   std::unique_ptr<Link> link_;
   std::string error_;
+  uint64_t writes_ = 0;
+  int64_t lastActivity_ = 0;  // MonotonicMs of the last write or check of the peer
 };
+
+// Milliseconds of a monotonic clock (the platform files'; <chrono> does not compile under the GBK
+// execution character set).
+int64_t MonotonicMs();
 
 // "host[:port]" split into host and port (9100 when none is given); "[::1]:9100" for IPv6. False
 // for an empty host or a port that is not 1 .. 65535.
@@ -152,6 +163,10 @@ std::vector<std::string> EnumerateUsbPrinters();
 // "vid_0416&pid_5011") chooses the first such device; else a name ending in a number n ("USB001",
 // "BYUSB3") the n-th device; else (an empty name too) the first. Empty when there is none to choose.
 std::string ChooseUsbDevice(const std::vector<std::string>& paths, std::string_view name);
+
+// What a queue's printer status (PRINTER_INFO_2's Status and Attributes bits) says is wrong:
+// "paused", "offline", "in error", ... joined by ", "; empty when nothing is.
+std::string QueueProblemText(uint32_t status, uint32_t attributes);
 
 // Milliseconds a serial write of size bytes may take: writeMs plus the bytes' time on the line.
 int32_t SerialWriteTimeout(const SerialLine& line, size_t size, int32_t writeMs);

@@ -92,9 +92,9 @@ class DescriptorLink : public Link {
         done += static_cast<size_t>(n);
         continue;
       }
-      if (n == 0) break;
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+      if (n == 0 && ZeroReadEnds()) break;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
       if (!WaitFor(fd_, POLLIN, deadline)) break;
     }
     return done;
@@ -102,6 +102,8 @@ class DescriptorLink : public Link {
 
  protected:
   virtual ssize_t Send(const uint8_t* data, size_t size) { return ::write(fd_, data, size); }
+  // A socket reads 0 at its end; a serial line (VMIN 0) whenever nothing has come yet.
+  virtual bool ZeroReadEnds() const { return true; }
   int fd_ = -1;
 };
 
@@ -257,6 +259,7 @@ class SerialLink : public DescriptorLink {
   }
 
   bool CanRead() const override { return true; }
+  bool ZeroReadEnds() const override { return false; }
   void DiscardInput() override {
     tcflush(fd_, TCIFLUSH);
     uint8_t buffer[256];
@@ -313,6 +316,8 @@ class NoQueueLink : public Link {
 };
 
 }  // namespace
+
+int64_t MonotonicMs() { return NowMs(); }
 
 std::unique_ptr<Link> MakeLink(const Target& target) {
   switch (target.kind) {

@@ -367,23 +367,7 @@ std::string QueueProblem(HANDLE printer) {
   std::string buffer(needed, '\0');
   if (!GetPrinterW(printer, 2, reinterpret_cast<BYTE*>(buffer.data()), needed, &needed)) return {};
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-  struct Flag {
-    DWORD bit;
-    const char* text;
-  };
-  static constexpr Flag kProblems[] = {
-      {PRINTER_STATUS_PAUSED, "paused"},         {PRINTER_STATUS_ERROR, "in error"},
-      {PRINTER_STATUS_OFFLINE, "offline"},       {PRINTER_STATUS_PAPER_OUT, "out of paper"},
-      {PRINTER_STATUS_PAPER_JAM, "paper jam"},   {PRINTER_STATUS_DOOR_OPEN, "door open"},
-      {PRINTER_STATUS_NOT_AVAILABLE, "not available"}, {PRINTER_STATUS_USER_INTERVENTION, "needs attention"},
-      {PRINTER_STATUS_PENDING_DELETION, "being deleted"},
-  };
-  std::string problem;
-  for (const Flag& flag : kProblems) {
-    if (info->Status & flag.bit) problem += (problem.empty() ? "" : ", ") + std::string(flag.text);
-  }
-  if (info->Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) problem += (problem.empty() ? "" : ", ") + std::string("set to work offline");
-  return problem;
+  return QueueProblemText(info->Status, info->Attributes);
 }
 
 // A Windows printer queue, spooled raw: OpenPrinterW, StartDocPrinterW (data type RAW),
@@ -476,6 +460,8 @@ class QueueLink : public Link {
 };
 
 }  // namespace
+
+int64_t MonotonicMs() { return NowMs(); }
 
 std::unique_ptr<Link> MakeLink(const Target& target) {
   switch (target.kind) {

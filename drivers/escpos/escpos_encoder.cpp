@@ -115,6 +115,7 @@ void Encoder::Text(std::string& out, std::string_view text, int32_t originX, int
   if (want.reverse != printer_.reverse) Put(out, {GS, 'B', want.reverse ? 1 : 0});
   if (want.upsideDown != printer_.upsideDown) Put(out, {ESC, '{', want.upsideDown ? 1 : 0});
   printer_ = want;
+  out.reserve(out.size() + text.size());
   for (char c : text) {
     auto byte = static_cast<uint8_t>(c);
     if (byte >= 0x20 && byte != 0x7F) out += c;

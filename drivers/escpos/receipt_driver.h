@@ -73,6 +73,8 @@ class ReceiptDriver {
   int32_t PaperStatus();
 
   const DriverSettings& settings() const { return settings_; }
+  // The writes made on the open port so far (a status query is one).
+  uint64_t Writes() const { return connection_ != nullptr ? connection_->Writes() : 0; }
   // The reason of the last failure, for the journal.
   const std::string& LastError() const { return error_; }
 

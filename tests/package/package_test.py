@@ -26,7 +26,14 @@ EXPORTS = ["LoadAddress", "InItConfig", "PrintData", "Print2dData", "Unloaddll",
            "PrintDataLine", "PrintBarCode", "PrintQRCode", "FreeLine", "TSCWinPrintln", "TSCWinPrintPage",
            "TSCInit"]
 SHIPPED_BINARIES = {"bin": ["tovira.dll", "printdemo.exe", "tovira-check.exe", "Log.dll"],
-                    "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll", "tovira-printer.exe"]}
+                    "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll", "tovira-printer.exe"],
+                    "drivers": ["POSDLL.dll"]}
+# drivers/POSDLL.dll shares its name with the simulated one: its debug information has a folder.
+DEBUG_FOLDERS = {"drivers": "drivers/"}
+# The open receipt driver: every receipt entry tovira.dll binds, and the version resource that
+# tells it from the simulator and from a maker's library.
+RECEIPT_ENTRY_COUNT = 44
+DRIVER_DESCRIPTION = "tovira open ESC/POS receipt driver"
 MAX_DLL_BYTES = 400 * 1024
 
 
@@ -48,7 +55,7 @@ def expected_files(version, source):
     files = {"include/tovira.h", "include/tovira_version.h", "lib/libtovira.dll.a", "lib/tovira.lib",
              "lib/tovira.def", "simulator/README.md"}
     for folder, names in SHIPPED_BINARIES.items():
-        files |= {f"{folder}/{n}" for n in names} | {f"debug/{n}.debug" for n in names}
+        files |= {f"{folder}/{n}" for n in names} | {f"debug/{DEBUG_FOLDERS.get(folder, '')}{n}.debug" for n in names}
     for tree in ("bindings", "docs"):
         files |= {f"{tree}/{p.relative_to(source / tree).as_posix()}"
                   for p in (source / tree).rglob("*") if p.is_file()}
@@ -75,8 +82,16 @@ def check_layout(root, args, problems):
             sections = must([args.objdump, "-h", root / folder / name])
             if ".debug_info" in sections:
                 problems.append(f"{folder}/{name} still holds debug information")
-            if ".debug_info" not in must([args.objdump, "-h", root / "debug" / f"{name}.debug"]):
-                problems.append(f"debug/{name}.debug holds no .debug_info")
+            debug = f"debug/{DEBUG_FOLDERS.get(folder, '')}{name}.debug"
+            if ".debug_info" not in must([args.objdump, "-h", root / debug]):
+                problems.append(f"{debug} holds no .debug_info")
+    driver = root / "drivers" / "POSDLL.dll"
+    exports = [line for line in must([args.objdump, "-p", driver]).splitlines() if line.strip().startswith("[")
+               and "POS_" in line]
+    if len(exports) != RECEIPT_ENTRY_COUNT:
+        problems.append(f"drivers/POSDLL.dll exports {len(exports)} receipt entries, not {RECEIPT_ENTRY_COUNT}")
+    if DRIVER_DESCRIPTION.encode("utf-16-le") not in driver.read_bytes():
+        problems.append(f"drivers/POSDLL.dll's version resource does not say \"{DRIVER_DESCRIPTION}\"")
 
 
 def check_msvc_library(root, args, problems):

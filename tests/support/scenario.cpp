@@ -174,6 +174,13 @@ void Scenario::UseVariant(const std::string& library, const std::string& missing
   fs::copy_file(variant, PathOf(folder_) / library);
 }
 
+void Scenario::UseOpenReceiptDriver() {
+  fs::path driver = PathOf(build_) / "drivers" / "POSDLL.dll";
+  ASSERT_TRUE(fs::exists(driver)) << driver.string();
+  fs::remove(PathOf(folder_) / "POSDLL.dll");
+  fs::copy_file(driver, PathOf(folder_) / "POSDLL.dll");
+}
+
 void Scenario::PlaceLibraryIn(const std::string& sub) {
   fs::path target = PathOf(folder_) / PathOf(sub);
   fs::create_directories(target);

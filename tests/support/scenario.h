@@ -44,6 +44,8 @@ class Scenario {
   void Remove(const std::string& fileName);
   // Puts in place of library the simulated one built without the export missingEntry.
   void UseVariant(const std::string& library, const std::string& missingEntry);
+  // Puts the open ESC/POS POSDLL.dll of drivers/ in place of the simulated one.
+  void UseOpenReceiptDriver();
   // Moves tovira.dll into the subfolder sub/; the host then loads it from there.
   void PlaceLibraryIn(const std::string& sub);
   // Renames the host executable (UTF-8, without extension: "乗" is the host 乗.exe).
