@@ -382,6 +382,32 @@ std::vector<std::string> StandInFontFiles() {
 
 bool FaceLoads(const FontFace& face) { return LoadedFont(face.file, face.index) != nullptr; }
 
+std::optional<int32_t> FaceIndexOfFamily(const std::string& file, std::string_view familyUtf8) {
+  const Font* first = LoadedFont(file, 0);
+  if (first == nullptr) return std::nullopt;
+  const unsigned char* data = first->data.data();
+  int faces = stbtt_GetNumberOfFonts(data);
+  for (int index = 0; index < faces; ++index) {
+    stbtt_fontinfo info{};
+    int offset = stbtt_GetFontOffsetForIndex(data, index);
+    if (offset < 0 || stbtt_InitFont(&info, data, offset) == 0) continue;
+    // The family name (name 1) in the Windows platform's Unicode records: English, Chinese.
+    for (int language : {0x409, 0x804, 0x404, 0x411}) {
+      int length = 0;
+      const char* name = stbtt_GetFontNameString(&info, &length, STBTT_PLATFORM_ID_MICROSOFT,
+                                                 STBTT_MS_EID_UNICODE_BMP, language, 1);
+      if (name == nullptr || length <= 0) continue;
+      std::u32string characters;
+      for (int i = 0; i + 1 < length; i += 2) {
+        characters += static_cast<char32_t>((static_cast<unsigned char>(name[i]) << 8) |
+                                            static_cast<unsigned char>(name[i + 1]));
+      }
+      if (SameAsciiCaseless(Utf8FromUnicode(characters), familyUtf8)) return index;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<TextInk> RenderTextInk(const FontFace& face, int32_t heightDots, std::string_view text,
                                      TextStyle style) {
   const Font* font = LoadedFont(face.file, face.index);

@@ -112,6 +112,11 @@ struct FontFace {
   int32_t index = 0;
 };
 
+// The index of the face in a font file (.ttc) whose family name in the font's own name table
+// (its English or Chinese record) is familyUtf8, ASCII letters compared without regard to case;
+// nullopt when no face of the file is that family or the file is no font.
+std::optional<int32_t> FaceIndexOfFamily(const std::string& file, std::string_view familyUtf8);
+
 // Whether the face loads (read once per file and face for the life of the process).
 bool FaceLoads(const FontFace& face);
 

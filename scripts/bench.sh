@@ -27,12 +27,17 @@ cp "$build/bench/tovira_bench.exe" "$build/bin/tovira.dll" "$build/bin/Log.dll" 
 mkdir -p "$run/escpos"
 cp "$build/bench/escpos_bench.exe" "$build/bin/tovira.dll" "$build/bench/noop/"*.dll "$run/escpos/"
 cp "$build/drivers/POSDLL.dll" "$run/escpos/"
+# "label": tovira.dll with the open tsclib.dll and bpladll.dll, the no-op POSDLL.dll and Log.dll.
+mkdir -p "$run/label"
+cp "$build/bench/label_bench.exe" "$build/bin/tovira.dll" "$build/bench/noop/"*.dll "$run/label/"
+cp "$build/drivers/tsclib.dll" "$build/drivers/bpladll.dll" "$run/label/"
 
 bench() {
   local folder="$1"
   shift
   local program=tovira_bench.exe
   [ "$folder" = escpos ] && program=escpos_bench.exe
+  [ "$folder" = label ] && program=label_bench.exe
   # The rows come on standard error; the library's own standard output is left out.
   (cd "$run/$folder" && "$root/scripts/wine-run" "./$program" "$@" 2>&1 >/dev/null | tr -d '\r')
 }
@@ -61,4 +66,5 @@ bench log memory label
 bench simulator paper
 bench escpos wire
 bench escpos order
+bench label
 rm -rf "$run"

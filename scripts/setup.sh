@@ -12,7 +12,7 @@ packages=(cmake ninja-build g++ googletest
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
           libzint-dev dpkg-dev zbar-tools chromium
           clang libclang-rt-14-dev
-          socat nodejs)
+          socat nodejs fontconfig)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -75,10 +75,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w || true  # until the new prefix is written out
 fi
 
-# The other libraries whose ESC/POS bytes the open receipt driver's bytes are compared with
-# (tests/oracle): the npm packages pinned by tests/oracle/package-lock.json, installed beside it.
-if [ ! -f "$root/tests/oracle/node_modules/.package-lock.json" ] ||
-   ! cmp -s "$root/tests/oracle/package-lock.json" "$root/tests/oracle/node_modules/.package-lock.json.installed" 2>/dev/null; then
-  (cd "$root/tests/oracle" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$root/tests/oracle/package-lock.json" "$root/tests/oracle/node_modules/.package-lock.json.installed"
-fi
+# The other libraries whose printer bytes the open drivers' are compared with: the npm packages
+# pinned by the package-lock.json of tests/oracle (ESC/POS) and tests/oracle/tspl (TSPL),
+# installed beside it.
+for oracle in "$root/tests/oracle" "$root/tests/oracle/tspl"; do
+  if [ ! -f "$oracle/node_modules/.package-lock.json" ] ||
+     ! cmp -s "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed" 2>/dev/null; then
+    (cd "$oracle" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$oracle/package-lock.json" "$oracle/node_modules/.package-lock.json.installed"
+  fi
+done

@@ -1,7 +1,8 @@
 // On Windows a face is found as the system finds it: by the installed fonts' list in the registry
 // (machine-wide, then the user's own fonts), whose value names list the faces of a file
-// ("SimSun & NSimSun (TrueType)" = simsun.ttc, faces 0 and 1) and whose data is the file, a bare
-// name meaning the Windows Fonts folder; then by a file of the face's name in that folder.
+// ("SimSun & NSimSun (TrueType)" = simsun.ttc) and whose data is the file, a bare name meaning the
+// Windows Fonts folder; then by a file of the face's name in that folder. The face of a font
+// collection (.ttc) is the one whose own name table names that family.
 #include <windows.h>
 
 #include <string>
@@ -63,8 +64,10 @@ std::optional<render::FontFace> FromRegistry(HKEY root, const std::wstring& fami
       if (!SameCaseless(faces[index], family)) continue;
       std::wstring file(data, wcsnlen(data, MAX_PATH));
       if (file.find(L'\\') == std::wstring::npos) file = FontFolder() + L"\\" + file;
+      // The face of a collection by its name inside the file, as the system reads it; else its
+      // place in the value's list.
       render::FontFace face{Utf8(file), static_cast<int32_t>(index)};
-      // A .ttf listed under several names holds one face.
+      if (std::optional<int32_t> inFile = render::FaceIndexOfFamily(face.file, Utf8(family))) face.index = *inFile;
       if (!render::FaceLoads(face)) face.index = 0;
       found = face;
       break;

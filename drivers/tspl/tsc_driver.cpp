@@ -84,11 +84,17 @@ int32_t TscDriver::OpenPort(std::string_view name) {
     Note("openport " + journal::FormatArgument(std::string(name).c_str()) + ": not a printer name");
     return 0;
   }
-  if (timeouts_) target->timeouts = *timeouts_;
+  return OpenTarget(std::move(*target));
+}
+
+int32_t TscDriver::OpenTarget(connection::Target target) {
+  ClosePort();
+  lastStatus_.reset();
+  if (timeouts_) target.timeouts = *timeouts_;
   std::string error;
-  connection_ = connection::Connection::Open(*target, error);
+  connection_ = connection::Connection::Open(target, error);
   if (connection_ == nullptr) {
-    Note("openport " + journal::FormatArgument(target->name.c_str()) + ": " + error);
+    Note("openport " + journal::FormatArgument(target.name.c_str()) + ": " + error);
     return 0;
   }
   std::string problem;
@@ -106,7 +112,7 @@ int32_t TscDriver::OpenPort(std::string_view name) {
     problem = connection_->PrinterProblem();
   }
   if (!problem.empty()) {
-    Note("openport " + journal::FormatArgument(target->name.c_str()) + ": " + problem);
+    Note("openport " + journal::FormatArgument(target.name.c_str()) + ": " + problem);
     connection_->Close();
     connection_.reset();
     return 0;

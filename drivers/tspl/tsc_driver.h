@@ -30,6 +30,8 @@ class TscDriver {
   // and the result is 0; so is a queue the spooler reports paused, offline or in error. A port
   // already open is closed first. Timeouts default to the connection layer's.
   int32_t OpenPort(std::string_view name);
+  // The same for a target of the connection layer's own (tests: a serial device by its path).
+  int32_t OpenTarget(connection::Target target);
   // closeport: ends the queue's spool document (the job then prints) and closes. 1 when a port
   // was open and all it was sent reached the printer.
   int32_t ClosePort();

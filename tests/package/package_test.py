@@ -27,8 +27,9 @@ EXPORTS = ["LoadAddress", "InItConfig", "PrintData", "Print2dData", "Unloaddll",
            "TSCInit"]
 SHIPPED_BINARIES = {"bin": ["tovira.dll", "printdemo.exe", "tovira-check.exe", "Log.dll"],
                     "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll", "tovira-printer.exe"],
-                    "drivers": ["POSDLL.dll"]}
-# drivers/POSDLL.dll shares its name with the simulated one: its debug information has a folder.
+                    "drivers": ["POSDLL.dll", "tsclib.dll", "bpladll.dll"]}
+# The open drivers share their names with the simulated libraries: their debug information has a
+# folder.
 DEBUG_FOLDERS = {"drivers": "drivers/"}
 # The open receipt driver: every receipt entry tovira.dll binds, and the version resource that
 # tells it from the simulator and from a maker's library.

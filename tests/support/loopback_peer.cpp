@@ -87,6 +87,11 @@ void LoopbackPeer::SetStatus(uint8_t printer, uint8_t offlineCause, uint8_t pape
   status_[2] = paperSensor;
 }
 
+void LoopbackPeer::SetLabelStatus(uint8_t status) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  labelStatus_ = status;
+}
+
 // One connection at a time, as a printer serves one host at a time; each is served until its
 // client closes it (or the peer stops).
 void LoopbackPeer::Serve() {
@@ -111,7 +116,7 @@ void LoopbackPeer::Serve() {
 void LoopbackPeer::ServeConnection(intptr_t handle, size_t index) {
   Socket s = static_cast<Socket>(handle);
   bool closeEarly = mode_ == Mode::CloseAfter && index == 0;
-  std::string pending;  // the last two bytes read: a DLE EOT may go on in the next read
+  std::string pending;  // the last two bytes read: a DLE EOT or <ESC>! may go on in the next read
   while (!stop_) {
     if (mode_ == Mode::Stall) {
       // Accepted and never read: only the end of the test ends it.
@@ -131,15 +136,18 @@ void LoopbackPeer::ServeConnection(intptr_t handle, size_t index) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       received_[index].append(buffer, static_cast<size_t>(n));
-      // Each DLE EOT n is answered once, also when it was split between two reads.
+      // Each DLE EOT n and <ESC>!? is answered once, also when it was split between two reads.
       std::string window = pending + std::string(buffer, static_cast<size_t>(n));
-      for (size_t at = window.find("\x10\x04"); at != std::string::npos && at + 2 < window.size();
-           at = window.find("\x10\x04", at + 1)) {
+      for (size_t at = 0; at + 2 < window.size(); ++at) {
         if (at + 2 < pending.size()) continue;
         uint8_t which = static_cast<uint8_t>(window[at + 2]);
-        if (which == 1) answers += static_cast<char>(status_[0]);
-        if (which == 2) answers += static_cast<char>(status_[1]);
-        if (which == 4) answers += static_cast<char>(status_[2]);
+        if (window.compare(at, 2, "\x10\x04") == 0) {
+          if (which == 1) answers += static_cast<char>(status_[0]);
+          if (which == 2) answers += static_cast<char>(status_[1]);
+          if (which == 4) answers += static_cast<char>(status_[2]);
+        } else if (window.compare(at, 2, "\x1b!") == 0 && which == '?') {
+          answers += static_cast<char>(labelStatus_);
+        }
       }
       pending = window.size() > 2 ? window.substr(window.size() - 2) : window;
     }

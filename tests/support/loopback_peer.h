@@ -1,7 +1,8 @@
-// A receipt printer's network side for the tests: listens on 127.0.0.1 at a port of the system's
+// A printer's network side for the tests: listens on 127.0.0.1 at a port of the system's
 // choosing, takes every connection in turn, keeps every byte received, and answers the real-time
-// status queries DLE EOT 1, 2 and 4 with the status it is given. Fault modes: it never reads
-// (stall), or closes its first connection after a number of bytes.
+// status queries with the status it is given: a receipt printer's DLE EOT 1, 2 and 4, a label
+// printer's <ESC>!? (TSPL). Fault modes: it never reads (stall), or closes its first connection
+// after a number of bytes.
 #pragma once
 
 #include <atomic>
@@ -35,6 +36,8 @@ class LoopbackPeer {
   static constexpr uint8_t kPaperEndSensor = 0x72;    // DLE EOT 4: paper end
   static constexpr uint8_t kCoverOpenCause = 0x16;    // DLE EOT 2: cover open
   static constexpr uint8_t kOfflinePrinter = 0x1A;    // DLE EOT 1: offline
+  // The answer to a label printer's <ESC>!? (TSPL; 0x00 ready, 0x04 paper out, 0x01 head open...).
+  void SetLabelStatus(uint8_t status);
 
   // The bytes received on each connection, once at least connections have been made and every one
   // has been closed (or after timeoutMs).
@@ -58,6 +61,7 @@ class LoopbackPeer {
   std::vector<std::string> received_;
   int32_t open_ = 0;
   uint8_t status_[3] = {0x12, 0x12, 0x12};
+  uint8_t labelStatus_ = 0x00;
   std::thread thread_;
 };
 

@@ -174,12 +174,14 @@ void Scenario::UseVariant(const std::string& library, const std::string& missing
   fs::copy_file(variant, PathOf(folder_) / library);
 }
 
-void Scenario::UseOpenReceiptDriver() {
-  fs::path driver = PathOf(build_) / "drivers" / "POSDLL.dll";
-  ASSERT_TRUE(fs::exists(driver)) << driver.string();
-  fs::remove(PathOf(folder_) / "POSDLL.dll");
-  fs::copy_file(driver, PathOf(folder_) / "POSDLL.dll");
+void Scenario::UseOpenDriver(const std::string& library) {
+  fs::path open = PathOf(build_) / "drivers" / library;
+  ASSERT_TRUE(fs::exists(open)) << open.string();
+  fs::remove(PathOf(folder_) / library);
+  fs::copy_file(open, PathOf(folder_) / library);
 }
+
+void Scenario::UseOpenReceiptDriver() { UseOpenDriver("POSDLL.dll"); }
 
 void Scenario::PlaceLibraryIn(const std::string& sub) {
   fs::path target = PathOf(folder_) / PathOf(sub);

@@ -44,7 +44,10 @@ class Scenario {
   void Remove(const std::string& fileName);
   // Puts in place of library the simulated one built without the export missingEntry.
   void UseVariant(const std::string& library, const std::string& missingEntry);
-  // Puts the open ESC/POS POSDLL.dll of drivers/ in place of the simulated one.
+  // Puts in place of library (POSDLL.dll, tsclib.dll, bpladll.dll) the open driver of that name,
+  // from drivers/ of the build.
+  void UseOpenDriver(const std::string& library);
+  // UseOpenDriver("POSDLL.dll"): the open ESC/POS receipt driver.
   void UseOpenReceiptDriver();
   // Moves tovira.dll into the subfolder sub/; the host then loads it from there.
   void PlaceLibraryIn(const std::string& sub);
