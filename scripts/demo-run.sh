@@ -8,9 +8,9 @@
 #   scripts/demo-run.sh BIN_DIR RUN_FOLDER [EMULATOR]
 #
 # BIN_DIR is a build's bin/ folder (win32: the programs end in .exe and run through EMULATOR,
-# scripts/wine-run); the open drivers lie in BIN_DIR/../drivers and BIN_DIR/../open-drivers, as the
-# build puts them. RUN_FOLDER must not exist yet. Each program's standard output is kept as
-# stdout-<program>.txt, every call into the libraries in journal.txt; standard input is /dev/null,
+# scripts/wine-run); the open drivers lie in BIN_DIR/../drivers, as the build puts them.
+# RUN_FOLDER must not exist yet. Each program's standard output is kept as stdout-<program>.txt,
+# every call into the libraries in journal.txt; standard input is /dev/null,
 # so printdemo's closing "pause" returns at once. Exits non-zero when a program failed or did not
 # end within 300 seconds.
 set -euo pipefail
@@ -44,7 +44,7 @@ done
 open="$run/open-drivers"
 mkdir "$open"
 for file in "sampleorder$exe" tovira.dll Log.dll; do cp "$bin/$file" "$open/"; done
-cp "$bin/../drivers/POSDLL.dll" "$bin/../open-drivers/tsclib.dll" "$bin/../open-drivers/bpladll.dll" "$open/"
+cp "$bin/../drivers/POSDLL.dll" "$bin/../drivers/tsclib.dll" "$bin/../drivers/bpladll.dll" "$open/"
 export TOVIRA_JOURNAL="$open/journal.txt"
 # Natively (the sanitizer build) the open tsclib.dll draws its texts with faces found through
 # fontconfig, whose caches LeakSanitizer reports once tovira.dll has unloaded the library; the

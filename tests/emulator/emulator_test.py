@@ -57,12 +57,8 @@ class Build:
         return os.path.join(self.build, "bin", "tovira-printer" + self.exe)
 
     def library_folder(self, which):
-        """The folder of a library: the simulated ones in bin/, the open drivers beside."""
-        return {
-            "simulated": os.path.join(self.build, "bin"),
-            "open-receipt": os.path.join(self.build, "drivers"),
-            "open-label": os.path.join(self.build, "open-drivers"),
-        }[which]
+        """The folder of a library: the simulated ones in bin/, the open drivers in drivers/."""
+        return os.path.join(self.build, "bin" if which == "simulated" else "drivers")
 
 
 class Emulator:
@@ -532,7 +528,7 @@ def part_same_paper(build, work):
                             "--exit-after-jobs", "1", "--timeout", "240")
         port = emulator.port("escpos")
         ini = "[ESCPOS]\nQRCode=%s\n" % ("image" if qr_image else "native")
-        run_host(build, os.path.join(folder, "driver"), build.library_folder("open-receipt"), ["POSDLL.dll"],
+        run_host(build, os.path.join(folder, "driver"), build.library_folder("open"), ["POSDLL.dll"],
                  [("POS_Open", "127.0.0.1:%d" % port, 0, 0, 0, 0, 21)] + calls + [("POS_Close",)],
                  extra_files=[("printer.ini", ini)])
         code = emulator.finish(240)
@@ -614,7 +610,7 @@ def part_same_labels(build, work):
     emulator = Emulator(build, out, "--escpos", "off", "--tspl", "127.0.0.1:0", "--strict",
                         "--exit-after-jobs", "1", "--timeout", "240")
     port = emulator.port("tspl")
-    run_host(build, os.path.join(folder, "driver"), build.library_folder("open-label"), ["tsclib.dll"],
+    run_host(build, os.path.join(folder, "driver"), build.library_folder("open"), ["tsclib.dll"],
              [("openport", "127.0.0.1:%d" % port)] + calls + [("closeport",)])
     code = emulator.finish(240)
     check(code == 0, "the emulator found bytes it cannot account for: %s" % emulator.errors())
