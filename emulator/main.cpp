@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "  --state STATE          a fault: paper-end, cover-open, offline (receipts); head-open,\n"
     "                         paper-out, ribbon-out, paused (labels); answered to status\n"
     "                         requests, and nothing is printed in it\n"
-    "  --close-after BYTES    closes the first connection after reading BYTES bytes\n"
+    "  --close-after BYTES    closes the first TCP connection after reading BYTES bytes\n"
     "  --stall                accepts connections and never reads from them\n"
     "  --rate BYTES_PER_S     reads at most this many bytes a second (a slow printer)\n"
     "  --strict               exits with 1 if anything could not be accounted for\n"
@@ -224,6 +224,7 @@ int Run(const Options& options) {
   std::fflush(stdout);
 
   int64_t startMs = NowMs();
+  for (Channel& channel : channels) channel.connectedAtMs = startMs;  // a serial link's --rate counts from here
   int64_t jobs = 0;
   bool closedOnce = false;
   std::vector<char> buffer(64 * 1024);
@@ -261,7 +262,7 @@ int Run(const Options& options) {
         allowed = std::min<size_t>(allowed, static_cast<size_t>(due));
       }
       bool closing = false;
-      if (options.closeAfter >= 0 && !closedOnce) {
+      if (options.closeAfter >= 0 && !closedOnce && !channel.serial) {
         int64_t left = options.closeAfter - channel.readOnConnection;
         allowed = std::min<size_t>(allowed, static_cast<size_t>(std::max<int64_t>(left, 0)));
         closing = left <= 0;
@@ -272,7 +273,9 @@ int Run(const Options& options) {
         channel.fedSinceFlush = true;
         channel.readOnConnection += got;
         channel.Feed(std::string_view(buffer.data(), static_cast<size_t>(got)));
-        if (options.closeAfter >= 0 && !closedOnce && channel.readOnConnection >= options.closeAfter) closing = true;
+        if (options.closeAfter >= 0 && !closedOnce && !channel.serial && channel.readOnConnection >= options.closeAfter) {
+          closing = true;
+        }
       }
       if (got > 0) channel.lastDataMs = NowMs();
       if (got <= 0 && channel.fedSinceFlush && channel.escpos && NowMs() - channel.lastDataMs >= 1000) {
