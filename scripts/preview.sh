@@ -60,6 +60,28 @@ figures() {
   done
 }
 
+# The texts of folder's programs (their standard output and exit code, the emulator's standard
+# error) and its log files, headed with their names (behind prefix).
+outputs() {
+  local folder="$1" prefix="$2" out program code log
+  for out in "$folder"/stdout-*.txt "$folder"/stderr-*.txt; do
+    [ -f "$out" ] || continue
+    program="$(basename "$out" .txt)"
+    program="${program#std*-}"
+    code="$(cat "$folder/exit-$program.txt" 2>/dev/null || echo '?')"
+    case "$out" in
+      */stderr-*) echo "<h2>Standard error of $prefix$(echo "$program" | escape)</h2>" ;;
+      *) echo "<h2>Standard output of $prefix$(echo "$program" | escape) (exit code $(echo "$code" | escape))</h2>" ;;
+    esac
+    echo "<pre>$(gbk_text "$out")</pre>"
+  done
+  for log in "$folder"/*.log; do
+    [ -f "$log" ] || continue
+    echo "<h2>Log file $prefix$(basename "$log" | escape)</h2>"
+    echo "<pre>$(gbk_text "$log")</pre>"
+  done
+}
+
 # A run's second part (scripts/demo-run.sh): sampleorder through the open drivers to the printer
 # emulator, in the subfolder open-drivers/.
 open="$run/open-drivers"
@@ -97,37 +119,14 @@ HEAD
     echo '</section>'
   fi
   echo '<section class="texts">'
-  for out in "$run"/stdout-*.txt; do
-    [ -f "$out" ] || continue
-    program="$(basename "$out" .txt)"
-    program="${program#stdout-}"
-    code="$(cat "$run/exit-$program.txt" 2>/dev/null || echo '?')"
-    echo "<h2>Standard output of $(echo "$program" | escape) (exit code $(echo "$code" | escape))</h2>"
-    echo "<pre>$(gbk_text "$out")</pre>"
-  done
-  for log in "$run"/*.log; do
-    [ -f "$log" ] || continue
-    echo "<h2>Log file $(basename "$log" | escape)</h2>"
-    echo "<pre>$(gbk_text "$log")</pre>"
-  done
+  outputs "$run" ""
   echo '<h2>Calls into the libraries (journal.txt)</h2>'
   if [ -f "$run/journal.txt" ]; then
     echo "<pre>$(gbk_text "$run/journal.txt")</pre>"
   else
     echo '<p>No journal.</p>'
   fi
-  if [ -d "$open" ]; then
-    for out in "$open"/stdout-*.txt "$open"/stderr-tovira-printer.txt; do
-      [ -f "$out" ] || continue
-      echo "<h2>open-drivers/$(basename "$out" | escape)</h2>"
-      echo "<pre>$(gbk_text "$out")</pre>"
-    done
-    for log in "$open"/*.log; do
-      [ -f "$log" ] || continue
-      echo "<h2>open-drivers/$(basename "$log" | escape)</h2>"
-      echo "<pre>$(gbk_text "$log")</pre>"
-    done
-  fi
+  [ ! -d "$open" ] || outputs "$open" "open-drivers/"
   echo '</section>'
   echo '</main>'
   echo '</body>'

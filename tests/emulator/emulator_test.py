@@ -265,43 +265,39 @@ def run_host(build, folder, library_folder, libraries, calls, env=None, extra_fi
 # ---------------------------------------------------------------------------------------------
 # Faults
 
-RECEIPT_STATES = {
-    None: b"\x12\x12\x12\x12",
-    "paper-end": b"\x1a\x32\x12\x7e",
-    "cover-open": b"\x1a\x16\x12\x12",
-    "offline": b"\x1a\x12\x12\x12",
-}
-LABEL_STATES = {None: b"\x00", "head-open": b"\x01", "paper-out": b"\x04", "ribbon-out": b"\x08",
-                "paused": b"\x10"}
+# Each side's fault states: the bytes sent (a print job with its status requests in it, then what
+# ends the job), the answers expected, and the picture that prints only when the printer is ready.
+FAULT_SIDES = [
+    ("escpos", b"\x1b@\x1c&Hello\n\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04", b"", "receipt-1.txt", {
+        None: b"\x12\x12\x12\x12",
+        "paper-end": b"\x1a\x32\x12\x7e",
+        "cover-open": b"\x1a\x16\x12\x12",
+        "offline": b"\x1a\x12\x12\x12",
+    }),
+    ("tspl", b"SIZE 40 mm,30 mm\r\nCLS\r\nBAR 10,10,100,20\r\n\x1b!?", b"PRINT 1,1\r\n", "label-1.png", {
+        None: b"\x00", "head-open": b"\x01", "paper-out": b"\x04", "ribbon-out": b"\x08", "paused": b"\x10",
+    }),
+]
 
 
 def part_faults(build, work):
     # Each state answered, and nothing printed in it.
-    for state, answers in RECEIPT_STATES.items():
-        out = os.path.join(work, "receipt-" + str(state))
-        args = ["--escpos", "127.0.0.1:0", "--tspl", "off", "--exit-after-jobs", "1", "--timeout", "60"]
-        emulator = Emulator(build, out, *(args + (["--state", state] if state else [])))
-        with connect(emulator.port("escpos")) as s:
-            s.sendall(b"\x1b@\x1c&Hello\n\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04")
-            got = receive(s, 4)
-            check(got == answers, "state %s answers DLE EOT 1..4 with %r, not %r" % (state, got, answers))
-        check(emulator.finish() == 0, "tovira-printer --state %s did not exit with 0" % state)
-        printed = os.path.exists(os.path.join(out, "receipt-1.txt"))
-        check(printed == (state is None), "state %s: a receipt was %s" % (state, "printed" if printed else "not printed"))
-        if state:
-            check("while the printer is %s: not printed" % state in emulator.errors(), emulator.errors())
-    for state, answer in LABEL_STATES.items():
-        out = os.path.join(work, "label-" + str(state))
-        args = ["--escpos", "off", "--tspl", "127.0.0.1:0", "--exit-after-jobs", "1", "--timeout", "60"]
-        emulator = Emulator(build, out, *(args + (["--state", state] if state else [])))
-        with connect(emulator.port("tspl")) as s:
-            s.sendall(b"SIZE 40 mm,30 mm\r\nCLS\r\nBAR 10,10,100,20\r\n\x1b!?")
-            got = receive(s, 1)
-            check(got == answer, "state %s answers ESC ! ? with %r, not %r" % (state, got, answer))
-            s.sendall(b"PRINT 1,1\r\n")
-        check(emulator.finish() == 0, "tovira-printer --state %s did not exit with 0" % state)
-        printed = os.path.exists(os.path.join(out, "label-1.png"))
-        check(printed == (state is None), "state %s: a label was %s" % (state, "printed" if printed else "not printed"))
+    for language, job, ending, picture, states in FAULT_SIDES:
+        other = "tspl" if language == "escpos" else "escpos"
+        for state, answers in states.items():
+            out = os.path.join(work, "%s-%s" % (language, state))
+            args = ["--" + language, "127.0.0.1:0", "--" + other, "off", "--exit-after-jobs", "1", "--timeout", "60"]
+            emulator = Emulator(build, out, *(args + (["--state", state] if state else [])))
+            with connect(emulator.port(language)) as s:
+                s.sendall(job)
+                got = receive(s, len(answers))
+                check(got == answers, "%s state %s answers %r, not %r" % (language, state, got, answers))
+                s.sendall(ending)
+            check(emulator.finish() == 0, "tovira-printer --state %s did not exit with 0" % state)
+            printed = os.path.exists(os.path.join(out, picture))
+            check(printed == (state is None), "state %s: %s was %s" % (state, picture, "printed" if printed else "not printed"))
+            if state:
+                check("while the printer is %s: not printed" % state in emulator.errors(), emulator.errors())
 
     # An unknown command is a warning; under --strict also the exit code 1.
     for strict in (False, True):
