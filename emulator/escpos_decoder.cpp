@@ -56,23 +56,27 @@ int32_t ReceiptStatusByte(int32_t n, ReceiptFault fault) {
   }
 }
 
-EscPosDecoder::EscPosDecoder(ReceiptSink& sink, ReceiptFault fault, Warn warn, Reply reply)
-    : sink_(sink), fault_(fault), warn_(std::move(warn)), reply_(std::move(reply)) {}
+EscPosDecoder::EscPosDecoder(ReceiptSink& sink, ReceiptFault fault, Warn warn, Reply reply, bool answerRealTime)
+    : sink_(sink), fault_(fault), warn_(std::move(warn)), reply_(std::move(reply)), realTime_(fault),
+      answerRealTime_(answerRealTime) {}
 
-void EscPosDecoder::AnswerRealTime(std::string_view bytes) {
-  // DLE EOT n is executed as it arrives, before the data received ahead of it is printed (and
-  // also, as on a printer, where its three bytes happen to lie inside another command's data).
-  std::string window = realTimeTail_ + std::string(bytes);
+std::string EscPosRealTime::Answers(std::string_view bytes) {
+  std::string answers;
+  std::string window = tail_ + std::string(bytes);
   for (size_t i = 0; i + 2 < window.size(); ++i) {
-    if (window[i] != kDle || window[i + 1] != 0x04 || i + 2 < realTimeTail_.size()) continue;
+    if (window[i] != kDle || window[i + 1] != 0x04 || i + 2 < tail_.size()) continue;
     int32_t status = ReceiptStatusByte(At(window, i + 2), fault_);
-    if (status >= 0) reply_(std::string(1, static_cast<char>(status)));
+    if (status >= 0) answers += static_cast<char>(status);
   }
-  realTimeTail_ = window.substr(window.size() - std::min<size_t>(window.size(), 2));
+  tail_ = window.substr(window.size() - std::min<size_t>(window.size(), 2));
+  return answers;
 }
 
 void EscPosDecoder::Feed(std::string_view bytes) {
-  AnswerRealTime(bytes);
+  if (answerRealTime_) {
+    std::string answers = realTime_.Answers(bytes);
+    if (!answers.empty()) reply_(answers);
+  }
   if (skipping_ > 0) {
     size_t dropped = std::min(skipping_, bytes.size());
     skipping_ -= dropped;
@@ -190,7 +194,7 @@ size_t EscPosDecoder::DecodeOne(std::string_view bytes) {
     case kDle:
       if (bytes.size() < 3) return 0;
       if (bytes[1] == 0x04) {
-        // Answered when it arrived (AnswerRealTime).
+        // Answered when it arrived (EscPosRealTime).
         if (ReceiptStatusByte(At(bytes, 2), fault_) < 0) Unknown(bytes.substr(0, 3), "unknown status request");
         return 3;
       }

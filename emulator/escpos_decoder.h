@@ -77,13 +77,28 @@ enum class ReceiptFault { kNone, kPaperEnd, kCoverOpen, kOffline };
 // stopped by paper end; 4: bits 2-3 paper near end, bits 5-6 paper end. Unknown n: -1.
 int32_t ReceiptStatusByte(int32_t n, ReceiptFault fault);
 
+// The real-time status requests of a stream: DLE EOT n is executed as it arrives, before the data
+// received ahead of it is printed (and also, as on a printer, where its three bytes happen to lie
+// inside another command's data). Bytes go in as they arrive; the answers to send come out.
+class EscPosRealTime {
+ public:
+  explicit EscPosRealTime(ReceiptFault fault) : fault_(fault) {}
+  std::string Answers(std::string_view bytes);
+
+ private:
+  ReceiptFault fault_;
+  std::string tail_;  // the last two bytes received, for a request split between reads
+};
+
 class EscPosDecoder {
  public:
   // Each warning is one line of text (no line end); answers go out through reply.
   using Warn = std::function<void(const std::string&)>;
   using Reply = std::function<void(std::string_view)>;
 
-  EscPosDecoder(ReceiptSink& sink, ReceiptFault fault, Warn warn, Reply reply);
+  // With answerRealTime, the decoder answers DLE EOT itself as the bytes are fed (EscPosRealTime);
+  // without, whoever reads the link does, as they arrive, and the decoder only reads past them.
+  EscPosDecoder(ReceiptSink& sink, ReceiptFault fault, Warn warn, Reply reply, bool answerRealTime = true);
 
   // Reads the next bytes of the stream; a command cut off at the end waits for the rest.
   void Feed(std::string_view bytes);
@@ -98,8 +113,6 @@ class EscPosDecoder {
   size_t DecodeEscape(std::string_view bytes);
   size_t DecodeGroup(std::string_view bytes);
   size_t DecodeQr(std::string_view bytes);
-  // Answers each DLE EOT n among bytes (and the tail of the bytes before them) at once.
-  void AnswerRealTime(std::string_view bytes);
   void FlushText();
   void Unknown(std::string_view bytes, const std::string& why);
   // False, with a warning naming the byte at (default: the current command's), in a fault state.
@@ -112,7 +125,8 @@ class EscPosDecoder {
   Warn warn_;
   Reply reply_;
   std::string pending_;
-  std::string realTimeTail_;  // the last two bytes received, for a DLE EOT split between reads
+  EscPosRealTime realTime_;
+  bool answerRealTime_;
   uint64_t offset_ = 0;  // of pending_'s first byte in the stream
   size_t skipping_ = 0;  // bytes of an oversized command still to drop
 

@@ -2,10 +2,17 @@
 // serial devices, drawing what they receive through render/ as the simulated printers draw the
 // makers' library calls. For host developers and for the tests; emulator/README.md and the
 // package's simulator README say how to use it.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "emulator/escpos_decoder.h"
@@ -130,7 +137,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 // The process's tally of warnings; every warning is one line on standard error.
-int64_t warnings = 0;
+std::atomic<int64_t> warnings{0};
 void Warn(const std::string& text) {
   ++warnings;
   std::fprintf(stderr, "tovira-printer: warning: %s\n", text.c_str());
@@ -138,31 +145,16 @@ void Warn(const std::string& text) {
 }
 
 // One printer language on one link: a listener and its current connection, or a serial device.
+// The link thread owns these; the drawing thread only reads the language.
 struct Channel {
   const char* language = "";
   Socket listener = kNoSocket;
   Socket client = kNoSocket;
   std::unique_ptr<SerialDevice> serial;
-  std::unique_ptr<EscPosDecoder> escpos;
-  std::unique_ptr<TsplDecoder> tspl;
+  std::unique_ptr<EscPosRealTime> realTime;  // the receipt side's DLE EOT, answered on arrival
+  uint64_t connection = 0;  // counts the connections, so a late answer never reaches the next one
   int64_t connectedAtMs = 0;
   int64_t readOnConnection = 0;
-  bool fedSinceFlush = false;
-  int64_t lastDataMs = 0;
-
-  void Feed(std::string_view bytes) {
-    if (escpos) escpos->Feed(bytes);
-    if (tspl) tspl->Feed(bytes);
-  }
-  void End() {
-    if (escpos) escpos->EndOfStream();
-    if (tspl) tspl->EndOfStream();
-  }
-  void Answer(std::string_view bytes) {
-    bool sent = serial ? serial->Write(bytes, 1000) : client != kNoSocket && SendAll(client, bytes, 1000);
-    // The host may have gone already: said, but no fault of the data.
-    if (!sent) std::fprintf(stderr, "tovira-printer: %s: a status answer could not be sent\n", language);
-  }
 };
 
 // Opens a channel's link: the serial device when one is named, else the TCP address ("off": none).
@@ -197,46 +189,82 @@ bool OpenLink(Channel& channel, const std::string& address, const std::string& s
   return true;
 }
 
-int Run(const Options& options) {
-  std::string error;
-  if (!StartNetworking(error)) {
-    std::fprintf(stderr, "tovira-printer: %s\n", error.c_str());
-    return 3;
-  }
-  CatchStopRequests();
-  if (!options.font.empty()) render::UseFontFile(options.font);
+// What the link thread hands the drawing thread: bytes read on a channel, or the end of a
+// connection.
+struct LinkEvent {
+  size_t channel = 0;
+  bool ended = false;
+  std::string bytes;
+};
 
-  EmulatedReceiptPrinter receipts(options.out, options.paperDots);
-  EmulatedLabelPrinter labels(options.out, render::LabelSizeMm{});
-  Channel channels[2];
-  channels[0].language = "escpos";
-  channels[1].language = "tspl";
-  Channel& receiptChannel = channels[0];
-  Channel& labelChannel = channels[1];
-  receiptChannel.escpos = std::make_unique<EscPosDecoder>(receipts, options.receiptFault, Warn,
-                                                          [&](std::string_view b) { receiptChannel.Answer(b); });
-  labelChannel.tspl = std::make_unique<TsplDecoder>(labels, options.labelFault, Warn,
-                                                     [&](std::string_view b) { labelChannel.Answer(b); });
-  if (!OpenLink(receiptChannel, options.escposAddress, options.escposSerial, options.baud) ||
-      !OpenLink(labelChannel, options.tsplAddress, options.tsplSerial, options.baud)) {
-    return 3;
-  }
-  std::fflush(stdout);
+// The printer's receive buffer between the two threads: the link thread reads whatever arrives
+// (so a status request is answered at once and a host that closes early loses nothing it sent)
+// while the drawing thread draws at its own pace; past kMaxBuffered bytes the link thread stops
+// reading, as a printer whose buffer is full.
+class ReceiveBuffer {
+ public:
+  static constexpr size_t kMaxBuffered = 64u * 1024 * 1024;
 
-  int64_t startMs = NowMs();
-  for (Channel& channel : channels) channel.connectedAtMs = startMs;  // a serial link's --rate counts from here
-  int64_t jobs = 0;
+  void Push(LinkEvent event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    buffered_ += event.bytes.size();
+    events_.push_back(std::move(event));
+    ready_.notify_one();
+  }
+  bool Full() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return buffered_ >= kMaxBuffered;
+  }
+  // The next event, waiting at most timeoutMs; false when none came.
+  bool Pop(LinkEvent& event, int32_t timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !events_.empty(); })) {
+      return false;
+    }
+    event = std::move(events_.front());
+    events_.pop_front();
+    buffered_ -= event.bytes.size();
+    return true;
+  }
+  // Answers the drawing thread's decoders give, sent by the link thread on the connection they
+  // belong to.
+  void Answer(size_t channel, std::string bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back({channel, std::move(bytes)});
+  }
+  std::vector<std::pair<size_t, std::string>> TakeAnswers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(answers_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<LinkEvent> events_;
+  size_t buffered_ = 0;
+  std::vector<std::pair<size_t, std::string>> answers_;
+};
+
+void SendAnswer(Channel& channel, std::string_view bytes) {
+  bool sent = channel.serial ? channel.serial->Write(bytes, 1000)
+                             : channel.client != kNoSocket && SendAll(channel.client, bytes, 1000);
+  // The host may have gone already: said, but no fault of the data.
+  if (!sent) std::fprintf(stderr, "tovira-printer: %s: a status answer could not be sent\n", channel.language);
+}
+
+// The link thread: accepts connections, reads what arrives (as --stall, --rate and --close-after
+// say), answers real-time requests at once, and hands the bytes to the drawing thread, until stop.
+void ServeLinks(Channel (&channels)[2], const Options& options, ReceiveBuffer& buffer, std::atomic<bool>& stop) {
   bool closedOnce = false;
-  std::vector<char> buffer(64 * 1024);
-  while (!StopRequested()) {
-    if (options.timeoutSeconds > 0 && NowMs() - startMs >= options.timeoutSeconds * 1000) break;
-    if (options.exitAfterJobs > 0 && jobs >= options.exitAfterJobs) break;
+  std::vector<char> piece(64 * 1024);
+  while (!stop) {
     std::vector<Socket> waitOn;
     bool poll = false;
+    bool full = buffer.Full();
     for (Channel& channel : channels) {
       if (channel.serial) poll = true;
       if (channel.listener != kNoSocket && channel.client == kNoSocket) waitOn.push_back(channel.listener);
-      if (channel.client != kNoSocket && !options.stall) {
+      if (channel.client != kNoSocket && !options.stall && !full) {
         if (options.rate > 0) {
           poll = true;  // read as the rate allows, below
         } else {
@@ -244,18 +272,21 @@ int Run(const Options& options) {
         }
       }
     }
-    WaitReadable(waitOn, poll ? 10 : 100);
+    WaitReadable(waitOn, poll || full ? 10 : 50);
+    for (auto& [index, bytes] : buffer.TakeAnswers()) SendAnswer(channels[index], bytes);
 
-    for (Channel& channel : channels) {
+    for (size_t index = 0; index < 2; ++index) {
+      Channel& channel = channels[index];
       if (channel.listener != kNoSocket && channel.client == kNoSocket) {
         channel.client = Accept(channel.listener);
         if (channel.client != kNoSocket) {
+          ++channel.connection;
           channel.connectedAtMs = NowMs();
           channel.readOnConnection = 0;
         }
       }
-      if (options.stall || (channel.client == kNoSocket && !channel.serial)) continue;
-      size_t allowed = buffer.size();
+      if (options.stall || full || (channel.client == kNoSocket && !channel.serial)) continue;
+      size_t allowed = piece.size();
       if (options.rate > 0) {
         int64_t due = (NowMs() - channel.connectedAtMs) * options.rate / 1000 - channel.readOnConnection;
         if (due <= 0) continue;
@@ -267,21 +298,19 @@ int Run(const Options& options) {
         allowed = std::min<size_t>(allowed, static_cast<size_t>(std::max<int64_t>(left, 0)));
         closing = left <= 0;
       }
-      int64_t got = closing ? 0 : channel.serial ? channel.serial->Read(buffer.data(), allowed)
-                                                  : Receive(channel.client, buffer.data(), allowed);
+      int64_t got = closing ? 0 : channel.serial ? channel.serial->Read(piece.data(), allowed)
+                                                  : Receive(channel.client, piece.data(), allowed);
       if (got > 0) {
-        channel.fedSinceFlush = true;
+        std::string_view bytes(piece.data(), static_cast<size_t>(got));
         channel.readOnConnection += got;
-        channel.Feed(std::string_view(buffer.data(), static_cast<size_t>(got)));
+        if (channel.realTime) {
+          std::string answers = channel.realTime->Answers(bytes);
+          if (!answers.empty()) SendAnswer(channel, answers);
+        }
+        buffer.Push({index, false, std::string(bytes)});
         if (options.closeAfter >= 0 && !closedOnce && !channel.serial && channel.readOnConnection >= options.closeAfter) {
           closing = true;
         }
-      }
-      if (got > 0) channel.lastDataMs = NowMs();
-      if (got <= 0 && channel.fedSinceFlush && channel.escpos && NowMs() - channel.lastDataMs >= 1000) {
-        // A second without data: the receipt's picture so far is written.
-        receipts.Flush();
-        channel.fedSinceFlush = false;
       }
       if (channel.serial) {
         if (got < 0) {
@@ -297,21 +326,93 @@ int Run(const Options& options) {
                       static_cast<long long>(channel.readOnConnection));
           std::fflush(stdout);
         }
-        channel.End();
-        if (channel.escpos) receipts.Flush();
-        channel.fedSinceFlush = false;
         CloseSocket(channel.client);
         channel.client = kNoSocket;
-        ++jobs;
+        buffer.Push({index, true, {}});
       }
     }
   }
+}
+
+int Run(const Options& options) {
+  std::string error;
+  if (!StartNetworking(error)) {
+    std::fprintf(stderr, "tovira-printer: %s\n", error.c_str());
+    return 3;
+  }
+  CatchStopRequests();
+  if (!options.font.empty()) render::UseFontFile(options.font);
+
+  Channel channels[2];
+  channels[0].language = "escpos";
+  channels[0].realTime = std::make_unique<EscPosRealTime>(options.receiptFault);
+  channels[1].language = "tspl";
+  if (!OpenLink(channels[0], options.escposAddress, options.escposSerial, options.baud) ||
+      !OpenLink(channels[1], options.tsplAddress, options.tsplSerial, options.baud)) {
+    return 3;
+  }
+  std::fflush(stdout);
+
+  // The drawing thread's printers: decoders over render/'s paper.
+  ReceiveBuffer buffer;
+  EmulatedReceiptPrinter receipts(options.out, options.paperDots);
+  EmulatedLabelPrinter labels(options.out, render::LabelSizeMm{});
+  EscPosDecoder escpos(receipts, options.receiptFault, Warn,
+                       [&](std::string_view b) { buffer.Answer(0, std::string(b)); }, false);
+  TsplDecoder tspl(labels, options.labelFault, Warn, [&](std::string_view b) { buffer.Answer(1, std::string(b)); });
+
+  int64_t startMs = NowMs();
+  for (Channel& channel : channels) channel.connectedAtMs = startMs;  // a serial link's --rate counts from here
+  std::atomic<bool> stop{false};
+  std::thread links([&] { ServeLinks(channels, options, buffer, stop); });
+
+  int64_t jobs = 0;
+  bool receiptBehind = false;  // bytes drawn on the receipt since its picture was written
+  int64_t lastDataMs = startMs;
+  while (!StopRequested()) {
+    if (options.timeoutSeconds > 0 && NowMs() - startMs >= options.timeoutSeconds * 1000) break;
+    if (options.exitAfterJobs > 0 && jobs >= options.exitAfterJobs) break;
+    LinkEvent event;
+    if (!buffer.Pop(event, 50)) {
+      if (receiptBehind && NowMs() - lastDataMs >= 1000) {
+        // A second without data: the receipt's picture so far is written.
+        receipts.Flush();
+        receiptBehind = false;
+      }
+      continue;
+    }
+    lastDataMs = NowMs();
+    if (event.channel == 0) {
+      if (event.ended) {
+        escpos.EndOfStream();
+        receipts.Flush();
+        receiptBehind = false;
+      } else {
+        escpos.Feed(event.bytes);
+        receiptBehind = true;
+      }
+    } else if (event.ended) {
+      tspl.EndOfStream();
+    } else {
+      tspl.Feed(event.bytes);
+    }
+    if (event.ended) ++jobs;
+  }
+  stop = true;
+  links.join();
+  // What was received and not drawn yet is drawn; a serial link's stream ends here.
+  LinkEvent event;
+  while (buffer.Pop(event, 0)) {
+    if (event.ended) continue;
+    if (event.channel == 0) escpos.Feed(event.bytes); else tspl.Feed(event.bytes);
+  }
+  escpos.EndOfStream();
+  tspl.EndOfStream();
+  receipts.Flush();
   for (Channel& channel : channels) {
-    if (channel.client != kNoSocket || channel.serial) channel.End();
     CloseSocket(channel.client);
     CloseSocket(channel.listener);
   }
-  receipts.Flush();
   return options.strict && warnings > 0 ? 1 : 0;
 }
 

@@ -16,7 +16,12 @@ namespace tovira::emulator {
 // Receipts as render::ReceiptPaper draws them: receipt-<n>.png and .txt in the folder.
 class EmulatedReceiptPrinter : public ReceiptSink {
  public:
-  EmulatedReceiptPrinter(std::string folder, int32_t widthDots) : paper_(std::move(folder), widthDots) {}
+  // The picture being filled is written at the cut, when it is full and when Flush says (the
+  // emulator does after a second without data and at a connection's end), not while lines come:
+  // encoding it again and again would keep the emulator from reading.
+  EmulatedReceiptPrinter(std::string folder, int32_t widthDots) : paper_(std::move(folder), widthDots) {
+    paper_.SetPictureInterval(INT64_MAX);
+  }
 
   void Text(const std::string& gbk, int32_t originX, int32_t widthTimes, int32_t heightTimes,
             int32_t fontType, int32_t fontStyle) override;

@@ -524,9 +524,11 @@ def part_same_paper(build, work):
                             "--exit-after-jobs", "1", "--timeout", "240")
         port = emulator.port("escpos")
         ini = "[ESCPOS]\nQRCode=%s\n" % ("image" if qr_image else "native")
-        run_host(build, os.path.join(folder, "driver"), build.library_folder("open"), ["POSDLL.dll"],
-                 [("POS_Open", "127.0.0.1:%d" % port, 0, 0, 0, 0, 21)] + calls + [("POS_Close",)],
-                 extra_files=[("printer.ini", ini)])
+        results = run_host(build, os.path.join(folder, "driver"), build.library_folder("open"), ["POSDLL.dll"],
+                           [("POS_Open", "127.0.0.1:%d" % port, 0, 0, 0, 0, 21)] + calls + [("POS_Close",)],
+                           extra_files=[("printer.ini", ini)])
+        failed = [line for line in results.splitlines() if line not in ("POS_Open = 1",) and not line.endswith(" = 1001")]
+        check(not failed, "%s: the open driver failed %d calls, the first: %s" % (name, len(failed), failed[:1]))
         code = emulator.finish(240)
         check(code == 0, "%s: the emulator found bytes it cannot account for: %s" % (name, emulator.errors()))
         for number, (_, codes) in enumerate(receipts, start=1):
