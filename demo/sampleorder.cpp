@@ -5,7 +5,11 @@
 // One order makes one receipt (a double-size shop name, the items, the total, the order number as
 // a CODE128 barcode, a QR code of the order's web page) and one label for each cup, to stick on the
 // cup. The receipt printer is reached through its Windows printer driver, the label printer through
-// the TSC library and its driver.
+// the TSC library and its driver. Given two arguments, "sampleorder RECEIPT_ADDRESS LABEL_PRINTER",
+// it prints instead to a receipt printer on the network at RECEIPT_ADDRESS (host or host:port) and
+// to the label printer LABEL_PRINTER, the name the TSC library opens (with the open tsclib.dll a
+// network printer's host:port): scripts/demo-run.sh prints so through the open drivers to the
+// printer emulator tovira-printer.
 //
 // Building: include "tovira.h" and link the import library of tovira.dll; ship tovira.dll beside
 // your program, with the printer makers' POSDLL.dll, tsclib.dll and bpladll.dll and Log.dll. (A
@@ -140,7 +144,7 @@ int PrintCupLabel(const Order& order, const Cup& cup, int index, int count) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   // 1. Load the printer libraries. Nothing can print when this fails: a library or one of its
   //    entries is missing, and the log file (when Log.dll loaded) says which.
   if (!LoadAddress()) {
@@ -149,8 +153,15 @@ int main() {
   }
 
   // 2. Hand the library the configuration. It keeps a copy: the string may go afterwards.
+  const char* settingValues[19];
+  for (int i = 0; i < 19; ++i) settingValues[i] = kSettings[i];
+  if (argc == 3) {
+    settingValues[5] = "3";      // receipt connection: network
+    settingValues[7] = argv[1];  // its address
+    settingValues[8] = argv[2];  // the label printer's name
+  }
   std::string settings;
-  for (const char* value : kSettings) settings += std::string(value) + "|";
+  for (const char* value : settingValues) settings += std::string(value) + "|";
   Initconfigini(settings.c_str());
 
   // 3. Open the receipt printer. When it does not open, the labels can still be printed.

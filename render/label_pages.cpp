@@ -53,9 +53,30 @@ std::string PrintPage(const LabelPage& page, NumberedFiles& files, std::vector<L
   return path;
 }
 
+void LabelPage::AddInk(PageInk ink) { inks_.emplace_back(texts_.size(), std::move(ink)); }
+
+void LabelPage::Clear() {
+  texts_.clear();
+  inks_.clear();
+}
+
+void LabelPage::SetOrientation(bool turned, bool mirrored) {
+  turned_ = turned;
+  mirrored_ = mirrored;
+}
+
 LabelPicture LabelPage::Render(std::vector<LineOverflow>* overflows) const {
   LabelPicture picture(widthDots_, heightDots_);
-  for (const PageText& text : texts_) {
+  size_t nextInk = 0;
+  auto drawInksBefore = [&](size_t textIndex) {
+    for (; nextInk < inks_.size() && inks_[nextInk].first <= textIndex; ++nextInk) {
+      const PageInk& ink = inks_[nextInk].second;
+      picture.DrawInk(ink.x, ink.y, ink.width, ink.height, ink.ink, ink.mode);
+    }
+  };
+  for (size_t index = 0; index < texts_.size(); ++index) {
+    drawInksBefore(index);
+    const PageText& text = texts_[index];
     if (text.height <= 0 || text.height > kMaxPictureDots) {
       // The printer draws nothing of it.
       if (overflows != nullptr && !text.text.empty()) overflows->push_back({text.text, {}, true, text.height});
@@ -73,6 +94,8 @@ LabelPicture LabelPage::Render(std::vector<LineOverflow>* overflows) const {
       }
     }
   }
+  drawInksBefore(texts_.size());
+  picture.Orient(turned_, mirrored_);
   return picture;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/label_picture.h"
@@ -28,6 +29,17 @@ struct PageText {
   std::string faceName;  // GBK
   std::string text;      // GBK
   TextStyle style;
+};
+
+// A block of ink of a page (a bar, a code, a bitmap, a text in a printer's own font), placed as
+// LabelPicture::DrawInk places it.
+struct PageInk {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> ink;  // width x height coverages, 0 blank to 255 ink
+  InkMode mode = InkMode::kCover;
 };
 
 // A text that does not print whole: its ink runs past the label's edges, and by how much; or its
@@ -64,17 +76,25 @@ class LabelPage {
   int32_t HeightDots() const { return heightDots_; }
 
   void Add(PageText text) { texts_.push_back(std::move(text)); }
-  void Clear() { texts_.clear(); }
+  // Places a block of ink; texts and blocks are drawn in the order they were placed.
+  void AddInk(PageInk ink);
+  void Clear();
   const std::vector<PageText>& Texts() const { return texts_; }
+  // The picture drawn is turned by 180 degrees and/or mirrored left to right (LabelPicture::Orient).
+  void SetOrientation(bool turned, bool mirrored);
 
-  // Draws the texts; with overflows, lists each text that does not print whole (LineOverflow), but
-  // none that has no characters to print.
+  // Draws the texts and blocks; with overflows, lists each text that does not print whole
+  // (LineOverflow), but none that has no characters to print.
   LabelPicture Render(std::vector<LineOverflow>* overflows = nullptr) const;
 
  private:
   int32_t widthDots_;
   int32_t heightDots_;
   std::vector<PageText> texts_;
+  // Each block with the number of texts placed before it.
+  std::vector<std::pair<size_t, PageInk>> inks_;
+  bool turned_ = false;
+  bool mirrored_ = false;
 };
 
 // Renders page to the next file of files, lists the lines that do not print whole in overflows and

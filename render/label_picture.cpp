@@ -256,6 +256,41 @@ bool LabelPicture::DrawText(int32_t x, int32_t y, int32_t heightDots, std::strin
   return true;
 }
 
+void LabelPicture::DrawInk(int32_t x, int32_t y, int32_t width, int32_t height,
+                           const std::vector<uint8_t>& ink, InkMode mode) {
+  if (width <= 0 || height <= 0 ||
+      ink.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return;
+  }
+  int64_t rowFrom = std::max<int64_t>(0, -static_cast<int64_t>(y));
+  int64_t rowTo = std::min<int64_t>(height, static_cast<int64_t>(height_) - y);
+  int64_t columnFrom = std::max<int64_t>(0, -static_cast<int64_t>(x));
+  int64_t columnTo = std::min<int64_t>(width, static_cast<int64_t>(width_) - x);
+  for (int64_t row = rowFrom; row < rowTo; ++row) {
+    for (int64_t column = columnFrom; column < columnTo; ++column) {
+      uint8_t coverage = ink[static_cast<size_t>(row * width + column)];
+      uint8_t& pixel = pixels_[static_cast<size_t>((y + row) * width_ + x + column)];
+      switch (mode) {
+        case InkMode::kCover: pixel = std::min<uint8_t>(pixel, static_cast<uint8_t>(255 - coverage)); break;
+        case InkMode::kOverwrite: pixel = static_cast<uint8_t>(255 - coverage); break;
+        case InkMode::kExclusive:
+          if (coverage >= 128) pixel = static_cast<uint8_t>(255 - pixel);
+          break;
+      }
+    }
+  }
+}
+
+void LabelPicture::Orient(bool turned, bool mirrored) {
+  if (turned) std::reverse(pixels_.begin(), pixels_.end());
+  if (mirrored) {
+    for (int32_t row = 0; row < height_; ++row) {
+      auto start = pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_;
+      std::reverse(start, start + width_);
+    }
+  }
+}
+
 std::vector<uint8_t> LabelPicture::EncodePng() const {
   return EncodeGrayPng(width_, height_, pixels_);
 }

@@ -30,6 +30,11 @@ struct InkOverflow {
   bool Any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
 };
 
+// How a block of ink meets the picture under it: kCover darkens (blank leaves what is there),
+// kOverwrite replaces the block's rectangle, kExclusive turns the dots its ink covers from paper to
+// ink and from ink to paper (exclusive or).
+enum class InkMode { kCover, kOverwrite, kExclusive };
+
 class LabelPicture {
  public:
   // A blank label; each side is brought into 1..kMaxPictureDots.
@@ -49,6 +54,16 @@ class LabelPicture {
   // inked, underline included) reaches past the label's edges.
   bool DrawText(int32_t x, int32_t y, int32_t heightDots, std::string_view faceName,
                 std::string_view text, TextStyle style, InkOverflow* overflow = nullptr);
+
+  // Puts a block of ink with its top-left corner at (x, y): width x height coverages (rows top to
+  // bottom, 0 blank to 255 ink). How it meets what is already there is mode's. Dots off the label
+  // are cut off; nothing when ink holds fewer than width x height values.
+  void DrawInk(int32_t x, int32_t y, int32_t width, int32_t height, const std::vector<uint8_t>& ink,
+               InkMode mode);
+
+  // Turns the whole picture by 180 degrees (a label printed the other way round), and/or mirrors
+  // it left to right.
+  void Orient(bool turned, bool mirrored);
 
   // The picture as a PNG file's bytes (8-bit grayscale); empty if encoding failed.
   std::vector<uint8_t> EncodePng() const;

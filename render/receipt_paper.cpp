@@ -80,6 +80,12 @@ void ReceiptPaper::StartReceipt() {
   RecordPrinted(picture_);
 }
 
+void ReceiptPaper::Image(int32_t originX, int32_t widthDots, int32_t heightDots,
+                         const std::vector<uint8_t>& bits) {
+  PutOnLine("[IMAGE " + std::to_string(widthDots) + "x" + std::to_string(heightDots) + "]", 0);
+  drawing_.Image(originX, widthDots, heightDots, bits);
+}
+
 void ReceiptPaper::WriteLine(const std::string& utf8) {
   StartReceipt();
   if (!file_.empty()) AppendToFile(file_, utf8 + "\n");

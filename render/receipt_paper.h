@@ -51,6 +51,8 @@ class ReceiptPaper {
   // A QR code the printer cannot print is left out of both: the result says why; empty when it
   // printed.
   std::string QrCode(const char* text, int32_t moduleSize, int32_t level, int32_t version);
+  // Puts a raster image on the current line (ReceiptPicture::Image); "[IMAGE <w>x<h>]" in the text.
+  void Image(int32_t originX, int32_t widthDots, int32_t heightDots, const std::vector<uint8_t>& bits);
   // Ends the current line (an empty one too) and writes it to the receipt.
   void FeedLine();
   // Cuts the paper after feeding feedDots: a started line is written, then "[CUT]" ends the text

@@ -255,6 +255,23 @@ std::string ReceiptPicture::QrCode(std::string_view text, int32_t moduleSize, in
   return std::string();
 }
 
+void ReceiptPicture::Image(int32_t originX, int32_t widthDots, int32_t heightDots,
+                           const std::vector<uint8_t>& bits) {
+  if (widthDots <= 0 || heightDots <= 0 || heightDots > kMaxReceiptDots) return;
+  size_t rowBytes = (static_cast<size_t>(widthDots) + 7) / 8;
+  if (bits.size() < rowBytes * static_cast<size_t>(heightDots)) return;
+  Block block{std::clamp(originX, 0, width_), std::min(widthDots, width_), heightDots, {}};
+  block.ink.assign(static_cast<size_t>(block.width) * block.height, 0);
+  for (int32_t y = 0; y < block.height; ++y) {
+    for (int32_t x = 0; x < block.width; ++x) {
+      uint8_t byte = bits[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) / 8];
+      if (byte & (0x80 >> (x % 8))) block.ink[static_cast<size_t>(y) * block.width + x] = 255;
+    }
+  }
+  penX_ = std::max(penX_, block.x + block.width);
+  Put(std::move(block));
+}
+
 int32_t ReceiptPicture::AppendBand(int32_t rows) {
   if (Height() > 0 && Height() + rows > kMaxReceiptDots) {
     fullPictures_.push_back(std::move(pixels_));

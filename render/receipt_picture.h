@@ -70,6 +70,12 @@ class ReceiptPicture {
   // nothing: the result then says why (in English); empty when it printed.
   std::string QrCode(std::string_view text, int32_t moduleSize, int32_t level, int32_t version);
 
+  // Puts a raster image on the current line at originX: widthDots x heightDots dots, rows top to
+  // bottom, each row (widthDots + 7) / 8 bytes with the leftmost dot in the high bit of its byte, a
+  // set bit inked. Its rows are printed with the line, like a QR code's; nothing when a side is not
+  // positive or bits holds fewer bytes than the image needs.
+  void Image(int32_t originX, int32_t widthDots, int32_t heightDots, const std::vector<uint8_t>& bits);
+
   // Prints the current line and moves the paper on by its height: the tallest thing on it and six
   // dots of line spacing, at least 30 dots (the height of an empty line).
   void FeedLine();

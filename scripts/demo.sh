@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows deliverable and runs the demo under Wine in a fresh folder, with
 # tovira.dll, Log.dll and the simulated printer libraries beside the programs, as in a shop:
-# printdemo (the sample label), then sampleorder (a whole order: a receipt and two cup labels).
-# Then shows what the programs wrote, the day's log file, every call into the libraries, and what
+# printdemo (the sample label), then sampleorder (a whole order: a receipt and two cup labels);
+# then sampleorder once more, through the open drivers over loopback TCP to the printer emulator
+# tovira-printer (in the run's subfolder open-drivers/). Then shows what the programs wrote, the day's log file, every call into the libraries, and what
 # the printers did: the receipt and label pictures the simulated printers leave beside the programs. Ends
 # with the path of the run's preview page, index.html, which shows them all at their real size.
 #
@@ -79,6 +80,23 @@ for name in "${pictures[@]}"; do
   fi
 done
 if ((${#pictures[@]} == 0)); then echo "(nothing was printed in $run)"; fi
+
+open="$run/open-drivers"
+if [ -d "$open" ]; then
+  echo
+  echo "=== sampleorder through the open drivers to tovira-printer ($open)"
+  echo "--- standard output of sampleorder (exit code $(cat "$open/exit-sampleorder.txt" 2>/dev/null || echo '?'))"
+  [ ! -f "$open/stdout-sampleorder.txt" ] || show_gbk "$open/stdout-sampleorder.txt"
+  echo "--- tovira-printer (exit code $(cat "$open/exit-tovira-printer.txt" 2>/dev/null || echo '?'))"
+  cat "$open/stdout-tovira-printer.txt" "$open/stderr-tovira-printer.txt" 2>/dev/null || true
+  echo "--- what it drew, in print order"
+  emulated=()
+  [ ! -f "$open/print-order.txt" ] || mapfile -t emulated <"$open/print-order.txt"
+  for name in "${emulated[@]}"; do
+    if command -v file >/dev/null; then file "$open/$name"; else echo "picture: $open/$name"; fi
+  done
+  if ((${#emulated[@]} == 0)); then echo "(nothing was drawn in $open)"; fi
+fi
 
 echo
 echo "=== the preview page"

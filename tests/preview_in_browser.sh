@@ -3,8 +3,10 @@
 # sampleorder) writes index.html; headless Chromium opens a copy of it with a script that reports,
 # for every picture, whether it loaded, its size in pixels and its size on the page in CSS pixels.
 # The page must show the four pictures in print order (printdemo's label, then sampleorder's
-# receipt and its two labels), each loaded and each as large as its dots at 8 a millimetre
-# (96 CSS pixels to 25.4 mm), within a tenth of a pixel. Then the same for the page of a receipt of
+# receipt and its two labels), and beside them the three that the printer emulator drew from the
+# open drivers' bytes for sampleorder (its receipt and its two labels), each loaded and each as
+# large as its dots at 8 a millimetre (96 CSS pixels to 25.4 mm), within a tenth of a pixel; the
+# emulator's receipt is the simulator's, byte for byte. Then the same for the page of a receipt of
 # 2,000 lines, printed by the scenario host, that goes on in three further pictures: all four in
 # their order.
 #
@@ -94,7 +96,12 @@ window.addEventListener("load", () => {\
   done <<<"$report"
 }
 
-check_page "$run" "label-1.png receipt-1.png label-2.png label-3.png"
+check_page "$run" "label-1.png receipt-1.png label-2.png label-3.png open-drivers/receipt-1.png \
+open-drivers/label-1.png open-drivers/label-2.png"
+if ! cmp -s "$run/receipt-1.png" "$run/open-drivers/receipt-1.png"; then
+  echo "FAILED: the emulator's receipt from the open driver is not the simulator's receipt-1.png" >&2
+  failures=$((failures + 1))
+fi
 
 # A receipt of 2,000 lines: four pictures of one receipt.
 long="$work/long-receipt"

@@ -29,7 +29,7 @@ EXPORTS = ["LoadAddress", "InItConfig", "PrintData", "Print2dData", "Unloaddll",
            "PrintDataLine", "PrintBarCode", "PrintQRCode", "FreeLine", "TSCWinPrintln", "TSCWinPrintPage",
            "TSCInit"]
 SHIPPED_BINARIES = {"bin": ["tovira.dll", "printdemo.exe", "tovira-check.exe", "Log.dll"],
-                    "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll"],
+                    "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll", "tovira-printer.exe"],
                     "drivers": ["POSDLL.dll", "tsclib.dll", "bpladll.dll"]}
 # The open drivers share their names with the simulated libraries: their debug information has a
 # folder of its own.
