@@ -30,28 +30,20 @@ using Socket = SOCKET;
 using Socket = int;
 #endif
 
+#include "bench/bench_support.h"
 #include "drivers/escpos/escpos_encoder.h"
 #include "platform/platform.h"
 #include "tovira.h"
 
 namespace {
 
+using tovira::bench::BesideMe;
+using tovira::bench::Bind;
+using tovira::bench::Fail;
+using tovira::bench::Fixed;
+using tovira::bench::Row;
+
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "escpos_bench: %s\n", why.c_str());
-  std::exit(1);
-}
-
-void Row(const char* what, const std::string& figure, const char* target) {
-  std::fprintf(stderr, "| %s | %s | %s |\n", what, figure.c_str(), target);
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 void CloseSocket(Socket s) {
 #ifdef _WIN32
@@ -184,16 +176,6 @@ class LoopbackPrinter {
   std::atomic<uint64_t> received_{0};
   std::thread thread_;
 };
-
-template <typename T>
-void Bind(tovira::platform::ModuleHandle module, const char* name, T& entry) {
-  entry = reinterpret_cast<T>(tovira::platform::ResolveEntry(module, name));
-  if (entry == nullptr) Fail(std::string("no entry ") + name);
-}
-
-std::string BesideMe(const char* name) {
-  return tovira::platform::ExecutableFolder() + tovira::platform::kPathSeparator + name;
-}
 
 int BenchWire() {
   const std::string text = "Green tea x2            12.00";

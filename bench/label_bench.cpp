@@ -12,24 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "support/loopback_peer.h"
 #include "tovira.h"
 
 namespace {
 
+using tovira::bench::BesideMe;
+using tovira::bench::Bind;
+using tovira::bench::Fail;
+using tovira::bench::Fixed;
+using tovira::bench::Row;
+
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "label_bench: %s\n", why.c_str());
-  std::exit(1);
-}
-
-template <typename T>
-void Bind(tovira::platform::ModuleHandle module, const char* name, T& entry) {
-  entry = reinterpret_cast<T>(tovira::platform::ResolveEntry(module, name));
-  if (entry == nullptr) Fail(std::string("no entry ") + name);
-}
 
 // The demo's label (demo/printdemo.cpp): seven lines, wrapped as the demo wraps them, in SimSun.
 struct DemoLine {
@@ -61,8 +57,7 @@ struct Facade {
   decltype(&Unloaddll) unloaddll = nullptr;
 
   explicit Facade(const std::string& printer) {
-    std::string path = tovira::platform::ExecutableFolder() + tovira::platform::kPathSeparator + "tovira.dll";
-    tovira::platform::ModuleHandle library = tovira::platform::OpenLibrary(path.c_str());
+    tovira::platform::ModuleHandle library = tovira::platform::OpenLibrary(BesideMe("tovira.dll").c_str());
     if (library == nullptr) Fail("tovira.dll does not load");
     Bind(library, "LoadAddress", loadAddress);
     Bind(library, "Initconfigini", initconfigini);
@@ -84,16 +79,6 @@ struct Facade {
     if (tscWinPrintPage() != 1) Fail("TSCWinPrintPage failed");
   }
 };
-
-void Row(const char* what, const std::string& figure, const char* target) {
-  std::fprintf(stderr, "| %s | %s | %s |\n", what, figure.c_str(), target);
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 // The size of the same page with its bitmaps replaced by one BITMAP of the whole label.
 size_t WholeLabelSize(const std::string& page, int widthDots, int heightDots) {
@@ -135,7 +120,7 @@ int main() {
   Row("label: the demo label's bytes on the wire / the same page as one whole-label bitmap (40 x 30 mm)",
       Fixed(static_cast<double>(page.size()) / static_cast<double>(whole), 3) + " (" + std::to_string(page.size()) +
           " / " + std::to_string(whole) + " bytes)",
-      "<= 0.33");
+      "<= 1/3");
 
   // Pages a second, and the share of drawing: pages with the demo's texts and the same pages with
   // blank texts, in turns, the best of five rounds each.

@@ -29,10 +29,17 @@
 
 #include "binding/entry_tables.h"
 #include "logging/log_sink.h"
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "tovira.h"
 
 namespace {
+
+using tovira::bench::BesideMe;
+using tovira::bench::Bind;
+using tovira::bench::Fail;
+using tovira::bench::Fixed;
+using tovira::bench::Row;
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,21 +52,6 @@ const char* const kFaceName = "\xcb\xce\xcc\xe5";
 // Receipt over USB on 80 mm paper, label 40 mm wide through the TSC library.
 const char* const kSettings =
     "Gprinter|4|80|All|3|2|BYUSB3|192.168.1.88|Gprinter 2120TF|3|40|30|3|1|0|||192.168.1.99:9100|4|";
-
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "tovira_bench: %s\n", why.c_str());
-  std::exit(1);
-}
-
-std::string BesideMe(const char* name) {
-  return tovira::platform::ExecutableFolder() + tovira::platform::kPathSeparator + name;
-}
-
-template <typename T>
-void Bind(tovira::platform::ModuleHandle module, const char* name, T& entry) {
-  entry = reinterpret_cast<T>(tovira::platform::ResolveEntry(module, name));
-  if (entry == nullptr) Fail(std::string("no entry ") + name);
-}
 
 // tovira.dll beside this program, loaded, configured and with the receipt port open.
 struct Facade {
@@ -159,16 +151,6 @@ std::string LogLine(const std::string& text) {
 #else
   return "2030-01-01 00:00:00 INFO  " + text + "\n";
 #endif
-}
-
-void Row(const char* what, const std::string& figure, const char* target) {
-  std::fprintf(stderr, "| %s | %s | %s |\n", what, figure.c_str(), target);
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
 }
 
 // "ratio (a per call / b per call)", each per call in unit (1e9 for ns, 1e6 for us).

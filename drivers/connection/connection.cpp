@@ -189,6 +189,46 @@ std::string QueueProblemText(uint32_t status, uint32_t attributes) {
   return problem;
 }
 
+int64_t DeadlineIn(int32_t timeoutMs) { return MonotonicMs() + timeoutMs; }
+
+int32_t RemainingMs(int64_t deadline) {
+  return static_cast<int32_t>(std::clamp<int64_t>(deadline - MonotonicMs(), 0, INT32_MAX));
+}
+
+std::string WriteTimedOut(int32_t timeoutMs, size_t done, size_t size) {
+  return "write timed out after " + std::to_string(timeoutMs) + " ms with " + std::to_string(done) + " of " +
+         std::to_string(size) + " bytes written";
+}
+
+bool CheckSerialLine(const SerialLine& line, std::string& error) {
+  if (line.baudRate >= 300 && line.baudRate <= 921600 && line.dataBits >= 5 && line.dataBits <= 8 &&
+      (line.stopBits == 1 || line.stopBits == 2) && line.parity >= 0 && line.parity <= 4 && line.flowControl >= 0 &&
+      line.flowControl <= 3) {
+    return true;
+  }
+  error = "unsupported serial settings: baud " + std::to_string(line.baudRate) + ", data bits " +
+          std::to_string(line.dataBits) + ", stop bits " + std::to_string(line.stopBits) + ", parity " +
+          std::to_string(line.parity) + ", flow control " + std::to_string(line.flowControl);
+  return false;
+}
+
+bool NetworkEndpoint(const Target& target, std::string& host, uint16_t& port, std::string& error) {
+  if (ParseNetworkAddress(target.name, host, port)) return true;
+  error = "not a network address host[:port]: \"" + target.name + "\"";
+  return false;
+}
+
+bool FileLinkPath(const Target& target, std::string& path, std::string& error) {
+  if (target.kind != Kind::Usb) {
+    path = DevicePath(Kind::Parallel, target.name);
+    return true;
+  }
+  path = ChooseUsbDevice(EnumerateUsbPrinters(), target.name);
+  if (!path.empty()) return true;
+  error = "no USB printer found for \"" + target.name + "\"";
+  return false;
+}
+
 int32_t SerialWriteTimeout(const SerialLine& line, size_t size, int32_t writeMs) {
   int32_t baud = std::max(line.baudRate, 300);
   // Start, data, parity and stop bits of each character.

@@ -143,6 +143,19 @@ class Connection {
 // execution character set).
 int64_t MonotonicMs();
 
+// What the platform files share.
+// A deadline timeoutMs from now, and the milliseconds left until it (0 once it has passed).
+int64_t DeadlineIn(int32_t timeoutMs);
+int32_t RemainingMs(int64_t deadline);
+// The failure text of a write that ran out of time with done of size bytes written.
+std::string WriteTimedOut(int32_t timeoutMs, size_t done, size_t size);
+// A serial line's settings within what a port takes; false with the reason in error.
+bool CheckSerialLine(const SerialLine& line, std::string& error);
+// The host and port of a network target; false with the reason in error.
+bool NetworkEndpoint(const Target& target, std::string& host, uint16_t& port, std::string& error);
+// The device (or file) a parallel or USB target writes to; false with the reason in error.
+bool FileLinkPath(const Target& target, std::string& path, std::string& error);
+
 // "host[:port]" split into host and port (9100 when none is given); "[::1]:9100" for IPv6. False
 // for an empty host or a port that is not 1 .. 65535.
 bool ParseNetworkAddress(std::string_view text, std::string& host, uint16_t& port);

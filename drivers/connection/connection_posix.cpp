@@ -30,12 +30,6 @@ int64_t NowMs() {
 }
 using Deadline = int64_t;
 
-int32_t RemainingMs(Deadline deadline) {
-  return static_cast<int32_t>(std::clamp<int64_t>(deadline - NowMs(), 0, INT32_MAX));
-}
-
-Deadline DeadlineIn(int32_t timeoutMs) { return NowMs() + timeoutMs; }
-
 std::string SystemError(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
 // Waits for events on fd until the deadline; false on timeout or error.
@@ -75,8 +69,7 @@ class DescriptorLink : public Link {
         return false;
       }
       if (!WaitFor(fd_, POLLOUT, deadline) || RemainingMs(deadline) == 0) {
-        error = "write timed out after " + std::to_string(timeoutMs) + " ms with " + std::to_string(done) +
-                " of " + std::to_string(size) + " bytes written";
+        error = WriteTimedOut(timeoutMs, done, size);
         return false;
       }
     }
@@ -115,10 +108,7 @@ class NetworkLink : public DescriptorLink {
     Close();
     std::string host;
     uint16_t port = 0;
-    if (!ParseNetworkAddress(target_.name, host, port)) {
-      error = "not a network address host[:port]: \"" + target_.name + "\"";
-      return false;
-    }
+    if (!NetworkEndpoint(target_, host, port, error)) return false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -212,12 +202,10 @@ class SerialLink : public DescriptorLink {
   bool Open(std::string& error) override {
     Close();
     const SerialLine& line = target_.line;
+    if (!CheckSerialLine(line, error)) return false;
     speed_t speed = BaudConstant(line.baudRate);
-    if (speed == B0 || line.dataBits < 5 || line.dataBits > 8 || (line.stopBits != 1 && line.stopBits != 2) ||
-        line.parity < 0 || line.parity > 4 || line.flowControl < 0 || line.flowControl > 3) {
-      error = "unsupported serial settings: baud " + std::to_string(line.baudRate) + ", data bits " +
-              std::to_string(line.dataBits) + ", stop bits " + std::to_string(line.stopBits) + ", parity " +
-              std::to_string(line.parity) + ", flow control " + std::to_string(line.flowControl);
+    if (speed == B0) {
+      error = "unsupported serial settings: baud " + std::to_string(line.baudRate) + " is not a speed termios sets";
       return false;
     }
     std::string path = DevicePath(Kind::Serial, target_.name);
@@ -279,15 +267,7 @@ class FileLink : public DescriptorLink {
   bool Open(std::string& error) override {
     Close();
     std::string path;
-    if (target_.kind == Kind::Usb) {
-      path = ChooseUsbDevice(EnumerateUsbPrinters(), target_.name);
-      if (path.empty()) {
-        error = "no USB printer found for \"" + target_.name + "\"";
-        return false;
-      }
-    } else {
-      path = DevicePath(Kind::Parallel, target_.name);
-    }
+    if (!FileLinkPath(target_, path, error)) return false;
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       error = SystemError(path.c_str(), errno);

@@ -22,12 +22,6 @@ namespace {
 int64_t NowMs() { return static_cast<int64_t>(GetTickCount64()); }
 using Deadline = int64_t;
 
-int32_t RemainingMs(Deadline deadline) {
-  return static_cast<int32_t>(std::clamp<int64_t>(deadline - NowMs(), 0, INT32_MAX));
-}
-
-Deadline DeadlineIn(int32_t timeoutMs) { return NowMs() + timeoutMs; }
-
 std::string SystemError(const char* what, DWORD code) { return std::string(what) + ": error " + std::to_string(code); }
 
 // The text a host gives (GBK) as the wide text the system takes.
@@ -56,10 +50,7 @@ class NetworkLink : public Link {
     }
     std::string host;
     uint16_t port = 0;
-    if (!ParseNetworkAddress(target_.name, host, port)) {
-      error = "not a network address host[:port]: \"" + target_.name + "\"";
-      return false;
-    }
+    if (!NetworkEndpoint(target_, host, port, error)) return false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -146,8 +137,7 @@ class NetworkLink : public Link {
       FD_SET(socket_, &writable);
       timeval wait = Timeval(RemainingMs(deadline));
       if (RemainingMs(deadline) == 0 || select(0, nullptr, &writable, nullptr, &wait) <= 0) {
-        error = "write timed out after " + std::to_string(timeoutMs) + " ms with " + std::to_string(done) +
-                " of " + std::to_string(size) + " bytes written";
+        error = WriteTimedOut(timeoutMs, done, size);
         return false;
       }
     }
@@ -205,14 +195,7 @@ class SerialLink : public HandleLink {
   bool Open(std::string& error) override {
     Close();
     const SerialLine& line = target_.line;
-    if (line.baudRate < 300 || line.baudRate > 921600 || line.dataBits < 5 || line.dataBits > 8 ||
-        (line.stopBits != 1 && line.stopBits != 2) || line.parity < 0 || line.parity > 4 ||
-        line.flowControl < 0 || line.flowControl > 3) {
-      error = "unsupported serial settings: baud " + std::to_string(line.baudRate) + ", data bits " +
-              std::to_string(line.dataBits) + ", stop bits " + std::to_string(line.stopBits) + ", parity " +
-              std::to_string(line.parity) + ", flow control " + std::to_string(line.flowControl);
-      return false;
-    }
+    if (!CheckSerialLine(line, error)) return false;
     std::string path = DevicePath(Kind::Serial, target_.name);
     HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -261,9 +244,7 @@ class SerialLink : public HandleLink {
     DWORD written = 0;
     BOOL ok = WriteFile(handle_, data, static_cast<DWORD>(size), &written, nullptr);
     if (ok && written == size) return true;
-    error = ok ? "write timed out after " + std::to_string(timeoutMs) + " ms with " + std::to_string(written) +
-                     " of " + std::to_string(size) + " bytes written"
-               : SystemError("WriteFile", GetLastError());
+    error = ok ? WriteTimedOut(timeoutMs, written, size) : SystemError("WriteFile", GetLastError());
     return false;
   }
 
@@ -291,15 +272,7 @@ class FileLink : public HandleLink {
   bool Open(std::string& error) override {
     Close();
     std::string path;
-    if (target_.kind == Kind::Usb) {
-      path = ChooseUsbDevice(EnumerateUsbPrinters(), target_.name);
-      if (path.empty()) {
-        error = "no USB printer found for \"" + target_.name + "\"";
-        return false;
-      }
-    } else {
-      path = DevicePath(Kind::Parallel, target_.name);
-    }
+    if (!FileLinkPath(target_, path, error)) return false;
     HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -337,8 +310,7 @@ class FileLink : public HandleLink {
       if (WaitForSingleObject(event, static_cast<DWORD>(RemainingMs(deadline))) != WAIT_OBJECT_0) {
         CancelIo(handle_);
         GetOverlappedResult(handle_, &o, &written, TRUE);
-        error = "write timed out after " + std::to_string(timeoutMs) + " ms with " +
-                std::to_string(done + written) + " of " + std::to_string(size) + " bytes written";
+        error = WriteTimedOut(timeoutMs, done + written, size);
         ok = false;
         break;
       }

@@ -115,11 +115,16 @@ void Encoder::Text(std::string& out, std::string_view text, int32_t originX, int
   if (want.reverse != printer_.reverse) Put(out, {GS, 'B', want.reverse ? 1 : 0});
   if (want.upsideDown != printer_.upsideDown) Put(out, {ESC, '{', want.upsideDown ? 1 : 0});
   printer_ = want;
+  // The text in runs between the control bytes left out.
   out.reserve(out.size() + text.size());
-  for (char c : text) {
-    auto byte = static_cast<uint8_t>(c);
-    if (byte >= 0x20 && byte != 0x7F) out += c;
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<uint8_t>(text[i]);
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    out.append(text, run, i - run);
+    run = i + 1;
   }
+  out.append(text, run, text.size() - run);
 }
 
 void Encoder::FeedLine(std::string& out) {

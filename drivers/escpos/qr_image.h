@@ -1,6 +1,6 @@
-// A QR code drawn by Zint as a raster image, for printers without a QR encoder of their own: the
-// symbol the simulated printer draws (the same Zint encoding, level and version, four modules of
-// quiet zone on every side, each module moduleSize dots square), as GS v 0 takes it.
+// A QR code as a raster image, for printers without a QR encoder of their own: the symbol the
+// simulated printer draws (render/'s modules, encoded by Zint at the same level and version, four
+// modules of quiet zone on every side, each module moduleSize dots square), as GS v 0 takes it.
 #pragma once
 
 #include <cstdint>

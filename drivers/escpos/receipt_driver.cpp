@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/journal.h"
 #include "drivers/escpos/qr_image.h"
 #include "platform/platform.h"
 
@@ -63,7 +64,13 @@ int32_t ReceiptDriver::CheckPrinterReady() {
     return kFailed;
   }
   int32_t bits = DecodeRealTimeStatus(replies, count);
-  if (!StatusStopsPrinting(bits)) return kSuccess;
+  // What the printer said goes to the journal, for host developers and tovira-check's print test.
+  if (!StatusStopsPrinting(bits)) {
+    journal::AppendJournal("POSDLL.dll: " + connection_->target().name +
+                           (bits < 0 ? ": the printer does not answer its status; printing on"
+                                     : ": the printer reports ready (status " + std::to_string(bits) + ")"));
+    return kSuccess;
+  }
   error_ = "the printer reports status " + std::to_string(bits) + " (1 offline, 2 cover open, 4 paper end)";
   return kNotReady;
 }

@@ -17,7 +17,9 @@
 // the printer's real-time status first (DLE EOT 1, 2, 4; the receive buffer emptied first, 1 s at
 // most): offline, cover open or paper end fail that call with nothing sent. A printer that does
 // not answer at all is printed to (many printers have no back channel). Over a Windows queue the
-// spooler's state of the printer stands in for it.
+// spooler's state of the printer stands in for it. What the printer answered is a line of the
+// journal: "POSDLL.dll: <address>: the printer reports ready (status <bits>)" or "... does not
+// answer its status; printing on".
 #pragma once
 
 #include <cstdint>

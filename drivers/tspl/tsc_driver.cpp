@@ -108,6 +108,7 @@ int32_t TscDriver::OpenTarget(connection::Target target) {
       if (!StatusAllowsPrinting(status)) problem = "the printer reports " + DescribeStatus(status);
     }
     // No answer: a printer or link that does not answer status queries; it is taken as ready.
+    if (got == 0) Note("openport " + journal::FormatArgument(target.name.c_str()) + ": no answer to the status query; taken as ready");
   } else {
     problem = connection_->PrinterProblem();
   }
@@ -116,6 +117,9 @@ int32_t TscDriver::OpenTarget(connection::Target target) {
     connection_->Close();
     connection_.reset();
     return 0;
+  }
+  if (lastStatus_) {
+    Note("openport " + journal::FormatArgument(target.name.c_str()) + ": the printer reports " + DescribeStatus(*lastStatus_));
   }
   torn_ = false;
   return 1;

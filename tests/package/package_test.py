@@ -29,10 +29,9 @@ SHIPPED_BINARIES = {"bin": ["tovira.dll", "printdemo.exe", "tovira-check.exe", "
                     "simulator": ["POSDLL.dll", "tsclib.dll", "bpladll.dll", "tovira-printer.exe"],
                     "drivers": ["POSDLL.dll", "tsclib.dll", "bpladll.dll"]}
 # The open drivers share their names with the simulated libraries: their debug information has a
-# folder.
+# folder of its own.
 DEBUG_FOLDERS = {"drivers": "drivers/"}
-# The open receipt driver: every receipt entry tovira.dll binds, and the version resource that
-# tells it from the simulator and from a maker's library.
+# The open receipt driver: every receipt entry tovira.dll binds, and its version resource.
 RECEIPT_ENTRY_COUNT = 44
 DRIVER_DESCRIPTION = "tovira open ESC/POS receipt driver"
 MAX_DLL_BYTES = 400 * 1024

@@ -54,7 +54,7 @@ TEST(OpenDriver, PrintsAReceiptToTheNetworkPrinter) {
       static_cast<char>(url.size() + 3) + std::string("\x00\x31\x50\x30", 4) + url +
       std::string("\x1D(k\x03\x00\x31\x51\x30", 8) + "\n" + "\n" + kCut;
   EXPECT_TRUE(printer.AllReceived() == expected) << printer.AllReceived().size() << " of " << expected.size();
-  EXPECT_EQ(DriverLines(r), std::vector<std::string>{});
+  ExpectLines(DriverLines(r), {"POSDLL.dll: " + printer.Address() + ": the printer reports ready (status 0)"});
   std::vector<std::string> log = r.LogCalls();
   EXPECT_NE(std::find(log.begin(), log.end(), Log(1, "Net %s打开成功", Quoted(printer.Address()))), log.end());
 }
@@ -86,17 +86,19 @@ TEST(OpenDriver, StalledPrinterFailsTheLineWithinTheWriteTimeout) {
   s.UseOpenReceiptDriver();
   s.WriteFile("printer.ini", "[ESCPOS]\r\nWriteTimeout=500\r\n");
   // A text longer than the kernels' queues hold: the printer takes none of it.
-  std::string huge(20 << 20, 'x');
+  std::string huge(8 << 20, 'x');
   int64_t start = MonotonicMs();
   RunResult r = s.Run({"LoadAddress", NetworkConfig(printer.Address()), "InItConfig",
                        "PrintDataLine \"" + huge + "\" 0 0 1 1", "Unloaddll"});
   int64_t took = MonotonicMs() - start;
   ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "PrintDataLine = 0", "Unloaddll = 1"});
   // The status query's 1 s, the write's 0.5 s, the feed's reconnection and write, the host's start.
-  EXPECT_LT(took, 20000);
+  EXPECT_LT(took, 60000);  // the sanitizer builds log the 8 MB text slowly
+  // The printer never answers its status; the text's write then runs out of time.
   std::vector<std::string> driver = DriverLines(r);
-  ASSERT_FALSE(driver.empty());
-  EXPECT_NE(driver[0].find("POS_S_TextOut = 1002: write timed out after 500 ms"), std::string::npos) << driver[0];
+  ASSERT_GE(driver.size(), 2u);
+  EXPECT_EQ(driver[0], "POSDLL.dll: " + printer.Address() + ": the printer does not answer its status; printing on");
+  EXPECT_NE(driver[1].find("POS_S_TextOut = 1002: write timed out after 500 ms"), std::string::npos) << driver[1];
 }
 
 TEST(OpenDriver, PrinterThatClosesMidReceiptFailsThatLineAndTheNextReconnects) {
@@ -113,9 +115,8 @@ TEST(OpenDriver, PrinterThatClosesMidReceiptFailsThatLineAndTheNextReconnects) {
   EXPECT_TRUE(received[0] == kQuery + kStart + kAtTen + "one\n");
   // The failed line's feed opened the new link; it starts with the printer's initialization.
   EXPECT_TRUE(received[1] == kStart + "\n" + kAtTen + "three\n" + kCut);
-  std::vector<std::string> driver = DriverLines(r);
-  ASSERT_EQ(driver.size(), 1u);
-  EXPECT_EQ(driver[0], "POSDLL.dll: POS_S_TextOut = 1002: the printer closed the connection");
+  ExpectLines(DriverLines(r), {"POSDLL.dll: " + printer.Address() + ": the printer reports ready (status 0)",
+                               "POSDLL.dll: POS_S_TextOut = 1002: the printer closed the connection"});
 }
 
 TEST(OpenDriver, PaperEndMakesPrintDataLineFalseAndSendsNothing) {

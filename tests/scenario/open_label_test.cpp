@@ -120,6 +120,14 @@ TEST(OpenTsclib, ARefusedPortOrAPrinterReportingPaperOutPrintsNothing) {
 // A page far larger than every buffer between the driver and a printer that stopped reading, and a
 // printer that closes its end after a few bytes: the page fails (its label did not print) within
 // the write timeout (5 s), and the host goes on to Unloaddll.
+// The host's start and the drawing of the page's 100 bitmaps: the sanitizers' builds draw them
+// several times slower.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double kDrawingSeconds = 20.0;
+#else
+constexpr double kDrawingSeconds = 4.0;
+#endif
+
 TEST(OpenTsclib, APrinterThatStallsOrClosesMidLabelFailsThePage) {
   std::vector<std::string> calls = {"LoadAddress", "", "TSCInit"};
   // 100 lines of about 135 KB of bitmap each: two characters 250 blanks apart, 96 dots high.
@@ -139,7 +147,7 @@ TEST(OpenTsclib, APrinterThatStallsOrClosesMidLabelFailsThePage) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ExpectLines(PageResults(r), {"TSCWinPrintPage = 0"});
     EXPECT_NE(s.LogFileText().find("标签打印标签页失败"), std::string::npos);
-    EXPECT_LT(seconds, 1.0 + 5.0 + 4.0) << "status wait, write timeout, host start and drawing";
+    EXPECT_LT(seconds, 1.0 + 5.0 + kDrawingSeconds) << "status wait, write timeout, host start and drawing";
   }
 }
 

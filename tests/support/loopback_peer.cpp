@@ -63,6 +63,11 @@ LoopbackPeer::LoopbackPeer(Mode mode, size_t closeAfter) : mode_(mode), closeAft
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
+  if (mode_ == Mode::Stall) {
+    // A printer that never reads: its receive buffer small, so that a sender's queue fills soon.
+    int small = 4096;
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&small), sizeof small);
+  }
   if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 8) != 0) {
     CloseSocket(s);
     throw std::runtime_error("cannot listen on 127.0.0.1");

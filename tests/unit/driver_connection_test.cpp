@@ -104,7 +104,7 @@ TEST(NetworkLink, StalledPrinterFailsTheWriteWithinTheWriteTimeout) {
   std::string error;
   auto connection = Connection::Open(NetworkTarget(peer.Address(), 500), error);
   ASSERT_NE(connection, nullptr) << error;
-  std::string huge(64 << 20, 'x');  // far more than the kernels' queues take
+  std::string huge(16 << 20, 'x');  // far more than the kernels' queues take
   int64_t start = MonotonicMs();
   EXPECT_FALSE(connection->Write(huge));
   int64_t took = MonotonicMs() - start;
@@ -128,7 +128,9 @@ TEST(NetworkLink, ALinkThePrinterClosedIsReopenedOnceOrReported) {
     std::this_thread::sleep_for(std::chrono::milliseconds(Connection::kQuietMs + 20));
     EXPECT_EQ(connection->Prepare(reopen), reopen ? Connection::Readiness::Reopened : Connection::Readiness::Failed);
     // Reported: the next call opens a fresh link.
-    if (!reopen) EXPECT_EQ(connection->Prepare(false), Connection::Readiness::Reopened);
+    if (!reopen) {
+      EXPECT_EQ(connection->Prepare(false), Connection::Readiness::Reopened);
+    }
     EXPECT_EQ(connection->Prepare(false), Connection::Readiness::Ready);
     ASSERT_TRUE(connection->Write("abc"));
     connection->Close();

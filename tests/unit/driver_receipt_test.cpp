@@ -168,7 +168,7 @@ TEST(ReceiptDriver, StalledPrinterFailsTheCallWithinTheWriteTimeout) {
   ReceiptDriver driver(SettingsFolder("[ESCPOS]\r\nWriteTimeout=300\r\n"));
   ASSERT_EQ(OpenNetwork(driver, peer), 1);
   EXPECT_EQ(driver.settings().writeTimeoutMs, 300);
-  std::string huge(20 << 20, 'x');  // more than the kernels' queues hold
+  std::string huge(8 << 20, 'x');  // more than the kernels' queues hold
   int64_t start = MonotonicMs();
   EXPECT_EQ(driver.TextOut(huge.c_str(), 0, 1, 1, 0, 0), kFailed);
   // The status query waits its 1 s for no answer, the text is encoded, the write waits its 300 ms.

@@ -1,5 +1,7 @@
 // The libraries of the installation: tovira.dll and the four it loads, inspected without running
 // any of their code. The entry names come from the library's own entry lists.
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,73 @@ Section CheckTovira(const fs::path& folder) {
   return section;
 }
 
+LibraryOrigin OriginOf(const fs::path& library) {
+  std::error_code ignored;
+  if (!fs::is_regular_file(library, ignored)) return LibraryOrigin::Missing;
+  // Texts only our own libraries hold: the open drivers' journal notes, the simulated printers'
+  // script variable.
+  static const char* const kOpenMarks[] = {"the open TSPL label driver of tovira", "the open bpladll.dll prints nothing",
+                                           "POSDLL.dll: printer.ini [ESCPOS] "};
+  static const char kSimulatedMark[] = "TOVIRA_STANDIN_SCRIPT";
+  // Read whole in one go: a character at a time, a library of megabytes takes seconds.
+  std::ifstream in(library, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  for (const char* mark : kOpenMarks) {
+    if (bytes.find(mark) != std::string::npos) return LibraryOrigin::Open;
+  }
+  if (bytes.find(kSimulatedMark) != std::string::npos) return LibraryOrigin::Simulated;
+  return LibraryOrigin::Maker;
+}
+
+namespace {
+
+// Which POSDLL.dll, tsclib.dll or bpladll.dll the folder holds, as a note; the origin's name for the data.
+const char* DescribeOrigin(Section& section, const char* file, LibraryOrigin origin) {
+  const char* code = "";
+  Text text;
+  switch (origin) {
+    case LibraryOrigin::Missing: return "missing";
+    case LibraryOrigin::Open:
+      code = "open";
+      text = std::string(file) == "POSDLL.dll"
+                 ? Say(u8"{}：开放的 ESC/POS 驱动（drivers/），经网络、串口、并口、USB 或 Windows 打印队列直接驱动小票打印机",
+                       u8"{}: the open ESC/POS driver (drivers/), driving the receipt printer itself over the network, a serial or parallel port, USB or a Windows queue",
+                       {file})
+             : std::string(file) == "bpladll.dll"
+                 ? Say(u8"{}：开放的 bpladll.dll（drivers/），只为让库能加载，什么都不打印：BPLA 打印机需要厂商的库",
+                       u8"{}: the open bpladll.dll (drivers/), there so that the library loads; it prints nothing: BPLA printers need their maker's library",
+                       {file})
+                 : Say(u8"{}：开放的 TSPL 驱动（drivers/），经网络、串口或 Windows 打印队列直接驱动标签打印机",
+                       u8"{}: the open TSPL driver (drivers/), driving the label printer itself over the network, a serial port or a Windows queue",
+                       {file});
+      break;
+    case LibraryOrigin::Simulated:
+      code = "simulated";
+      text = Say(u8"{}：模拟打印机（simulator/），不会真正打印", u8"{}: the simulated printer (simulator/); nothing really prints", {file});
+      break;
+    case LibraryOrigin::Maker:
+      code = "maker";
+      text = Say(u8"{}：打印机厂商的库", u8"{}: the printer maker's library", {file});
+      break;
+  }
+  section.Add(Severity::Note, "library-origin", text);
+  return code;
+}
+
+}  // namespace
+
+void CheckBplaLibraryForConfig(Section& configSection, const fs::path& folder, const PrinterSettings& settings) {
+  if (settings.labelBackend != "1" || OriginOf(folder / "bpladll.dll") != LibraryOrigin::Open) return;
+  configSection.Add(Severity::Warning, "bpla-open-library",
+                    Say(u8"labelBackend 为 \"1\"（BPLA），但 bpladll.dll 是开放的库，什么都不打印：TSCWinPrintPage 返回 0。"
+                        u8"请装上 BPLA 打印机厂商的 bpladll.dll，或用 TSPL 标签打印机和开放的 tsclib.dll（labelBackend \"0\"）",
+                        u8"labelBackend \"1\" selects BPLA, but bpladll.dll is the open one, which prints nothing: TSCWinPrintPage returns 0. "
+                        u8"Install the BPLA printer maker's bpladll.dll, or print on a TSPL label printer through the open tsclib.dll (labelBackend \"0\")"));
+}
+
 Section CheckLibraries(const fs::path& folder) {
   Section section{"libraries", Say(u8"打印机库和日志库（LoadAddress 的加载顺序）",
                                    u8"Printer and log libraries (in LoadAddress's order)")};
@@ -136,6 +205,7 @@ Section CheckLibraries(const fs::path& folder) {
   LibraryFacts receipt = Inspect(folder / "POSDLL.dll", kReceiptEntryNames);
 
   Describe(section, "bpladll.dll", bpla, std::size(kBplaEntryNames), Severity::Problem);
+  const char* bplaOrigin = DescribeOrigin(section, "bpladll.dll", OriginOf(folder / "bpladll.dll"));
   Describe(section, "Log.dll", log, 1, Severity::Warning);
   if (log.loaded && !log.missingEntries.empty()) {
     section.lines.back().text = Say(u8"Log.dll：缺少入口 WriteLog，库照常工作，但什么都不会写进日志",
@@ -143,7 +213,9 @@ Section CheckLibraries(const fs::path& folder) {
     section.lines.back().code = "log-unbound";
   }
   Describe(section, "tsclib.dll", tsc, std::size(kTscEntryNames), Severity::Problem);
+  const char* tscOrigin = DescribeOrigin(section, "tsclib.dll", OriginOf(folder / "tsclib.dll"));
   Describe(section, "POSDLL.dll", receipt, std::size(kReceiptEntryNames), Severity::Problem);
+  const char* receiptOrigin = DescribeOrigin(section, "POSDLL.dll", OriginOf(folder / "POSDLL.dll"));
 
   // Where LoadAddress stops, in the order of its steps, and what the log then shows.
   auto loads = [](const LibraryFacts& f) { return f.loaded && f.missingDependencies.empty(); };
@@ -187,10 +259,10 @@ Section CheckLibraries(const fs::path& folder) {
   }
 
   Json& list = section.data.Set("list", Json::Array());
-  list.Add(LibraryData("bpladll.dll", bpla, std::size(kBplaEntryNames)));
+  list.Add(LibraryData("bpladll.dll", bpla, std::size(kBplaEntryNames))).Set("origin", bplaOrigin);
   list.Add(LibraryData("Log.dll", log, 1));
-  list.Add(LibraryData("tsclib.dll", tsc, std::size(kTscEntryNames)));
-  list.Add(LibraryData("POSDLL.dll", receipt, std::size(kReceiptEntryNames)));
+  list.Add(LibraryData("tsclib.dll", tsc, std::size(kTscEntryNames))).Set("origin", tscOrigin);
+  list.Add(LibraryData("POSDLL.dll", receipt, std::size(kReceiptEntryNames))).Set("origin", receiptOrigin);
   section.data.Set("loadAddressSucceeds", !stops);
   return section;
 }

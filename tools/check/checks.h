@@ -18,6 +18,16 @@ Section CheckTovira(const std::filesystem::path& folder);
 // step at which LoadAddress would stop, with what the log would then show.
 Section CheckLibraries(const std::filesystem::path& folder);
 
+// Whose a printer library is: the open driver of the package's drivers/, the simulated printer of
+// simulator/, or (neither) the printer maker's. Told by the texts each of ours carries.
+enum class LibraryOrigin { Missing, Open, Simulated, Maker };
+LibraryOrigin OriginOf(const std::filesystem::path& library);
+
+// The warning when the configuration selects BPLA (labelBackend "1") and folder holds the open
+// bpladll.dll, which prints nothing; added to the configuration's section.
+void CheckBplaLibraryForConfig(Section& configSection, const std::filesystem::path& folder,
+                               const PrinterSettings& settings);
+
 // What one configuration string does on a first Initconfigini, computed by the library's own
 // splitting and storing.
 struct ConfigReading {

@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
   if (options.config) {
     ConfigReading reading = ReadConfig(*options.config);
     report.sections.push_back(CheckConfig(reading));
+    CheckBplaLibraryForConfig(report.sections.back(), options.folder, reading.settings);
     if (reading.settings.portType == 0) report.sections.push_back(CheckSerialSettings(options.folder));
     keepDays = reading.settings.logKeepDays;
   } else {

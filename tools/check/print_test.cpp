@@ -1,7 +1,9 @@
 // --print-test: tovira.dll driven through the whole calling order, as a host would, with the
 // configuration under check. What the library writes to standard output is caught and shown.
+#include <cstdlib>
 #include <fstream>
 #include <random>
+#include <vector>
 #include <iterator>
 #include <string>
 
@@ -75,6 +77,16 @@ Section RunPrintTest(const fs::path& folder, const std::string& config) {
   std::error_code noTemp;
   const fs::path captured = fs::temp_directory_path(noTemp) / ("tovira-check-output-" + std::to_string(tick) + "-" +
                                                                std::to_string(std::random_device{}()) + ".txt");
+  // The open tsclib.dll and POSDLL.dll note in the journal what they found of the printers (their
+  // status, why a port did not open): a journal of this run's own, unless one is named already.
+  const char* named = std::getenv("TOVIRA_JOURNAL");
+  const fs::path journal = named != nullptr && *named != '\0'
+                               ? fs::path(named)
+                               : fs::temp_directory_path(noTemp) / ("tovira-check-journal-" + std::to_string(tick) + "-" +
+                                                                    std::to_string(std::random_device{}()) + ".txt");
+  std::error_code noSize;
+  const uintmax_t journalBefore = named != nullptr && *named != '\0' ? fs::file_size(journal, noSize) : 0;
+  if (named == nullptr || *named == '\0') SetProcessEnvironment("TOVIRA_JOURNAL", PathToUtf8(journal));
   const bool capturing = BeginCapture(captured);
   // Every call is made even after a failure: the exports answer with their failure value then,
   // and Unloaddll must run to release what was loaded.
@@ -108,6 +120,45 @@ Section RunPrintTest(const fs::path& folder, const std::string& config) {
     std::error_code ignored;
     fs::remove(captured, ignored);
   }
+  // The open drivers' notes of this run.
+  {
+    std::ifstream in(journal, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    if (named == nullptr || *named == '\0') {
+      std::error_code ignored;
+      fs::remove(journal, ignored);
+    } else if (journalBefore != static_cast<uintmax_t>(-1) && journalBefore <= text.size()) {
+      text.erase(0, static_cast<size_t>(journalBefore));
+    }
+    // And the open receipt driver's: what the receipt printer answered, why a call failed.
+    std::vector<std::string> labelNotes, receiptNotes;
+    const std::string prefix = "tsclib.dll: ";
+    const std::string receiptPrefix = "POSDLL.dll: ";
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      std::string note = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? text.size() : end + 1;
+      if (note.rfind(receiptPrefix, 0) == 0) {
+        const std::string utf8 = GbkToUtf8(note.substr(receiptPrefix.size()));
+        section.Add(Severity::Note, "print-test-receipt-printer",
+                    Say(u8"开放的 POSDLL.dll：{}", u8"open POSDLL.dll: {}", {utf8}));
+        receiptNotes.push_back(utf8);
+        continue;
+      }
+      if (note.rfind(prefix, 0) != 0) continue;
+      const std::string utf8 = GbkToUtf8(note.substr(prefix.size()));
+      section.Add(Severity::Note, "print-test-label-printer",
+                  Say(u8"开放的 tsclib.dll：{}", u8"open tsclib.dll: {}", {utf8}));
+      labelNotes.push_back(utf8);
+    }
+    // Each array filled once set: a reference into the data would not survive the next Set.
+    Json& labels = section.data.Set("labelDriver", Json::Array());
+    for (const std::string& note : labelNotes) labels.Add(note);
+    Json& receipts = section.data.Set("receiptDriver", Json::Array());
+    for (const std::string& note : receiptNotes) receipts.Add(note);
+  }
+
   Json& lines = section.data.Set("libraryOutput", Json::Array());
   size_t start = 0;
   while (start < output.size()) {

@@ -64,6 +64,9 @@ void ReleaseUsed(void* library);
 bool BeginCapture(const std::filesystem::path& file);
 void EndCapture();
 
+// Sets an environment variable of this process (UTF-8 value), for the libraries it loads later.
+void SetProcessEnvironment(const char* name, const std::string& value);
+
 // Whether a file can be created in folder (a probe file is created and removed at once).
 bool CanCreateFileIn(const std::filesystem::path& folder);
 

@@ -134,4 +134,6 @@ bool CanCreateFileIn(const std::filesystem::path& folder) {
   return true;
 }
 
+void SetProcessEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+
 }  // namespace tovira::check

@@ -165,4 +165,9 @@ bool CanCreateFileIn(const std::filesystem::path& folder) {
   return true;
 }
 
+void SetProcessEnvironment(const char* name, const std::string& value) {
+  SetEnvironmentVariableW(platform::WideFrom(CP_UTF8, name).c_str(), platform::WideFrom(CP_UTF8, value).c_str());
+  _wputenv_s(platform::WideFrom(CP_UTF8, name).c_str(), platform::WideFrom(CP_UTF8, value).c_str());
+}
+
 }  // namespace tovira::check
