@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>  // std::chrono's clocks
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "label_scenario.h"
@@ -120,14 +121,6 @@ TEST(OpenTsclib, ARefusedPortOrAPrinterReportingPaperOutPrintsNothing) {
 // A page far larger than every buffer between the driver and a printer that stopped reading, and a
 // printer that closes its end after a few bytes: the page fails (its label did not print) within
 // the write timeout (5 s), and the host goes on to Unloaddll.
-// The host's start and the drawing of the page's 100 bitmaps: the sanitizers' builds draw them
-// several times slower.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr double kDrawingSeconds = 20.0;
-#else
-constexpr double kDrawingSeconds = 4.0;
-#endif
-
 TEST(OpenTsclib, APrinterThatStallsOrClosesMidLabelFailsThePage) {
   std::vector<std::string> calls = {"LoadAddress", "", "TSCInit"};
   // 100 lines of about 135 KB of bitmap each: two characters 250 blanks apart, 96 dots high.
@@ -135,19 +128,30 @@ TEST(OpenTsclib, APrinterThatStallsOrClosesMidLabelFailsThePage) {
   for (int i = 0; i < 100; ++i) calls.push_back("TSCWinPrintln 0 0 96 0 0 0 0 \"宋体\" \"" + wide + "\" 0.0");
   calls.push_back("TSCWinPrintPage");
   calls.push_back("Unloaddll");
-  for (auto mode : {LoopbackPeer::Mode::Stall, LoopbackPeer::Mode::CloseAfter}) {
-    SCOPED_TRACE(mode == LoopbackPeer::Mode::Stall ? "stall" : "close");
-    LoopbackPeer printer(mode, 300);
+  auto run = [&calls](LoopbackPeer& printer, RunResult& r) {
     OpenLabelScenario s;
     LabelConfig config;
     config.printerName = printer.Address();
     calls[1] = config.Call();
     auto start = std::chrono::steady_clock::now();
-    RunResult r = s.Run(calls);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r = s.Run(calls);
+    std::string log = s.LogFileText();
+    return std::make_pair(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), log);
+  };
+  // The same page into a printer that reads it: what starting the host and drawing cost here.
+  LoopbackPeer reading;
+  RunResult printed;
+  double baseline = run(reading, printed).first;
+  ExpectLines(PageResults(printed), {"TSCWinPrintPage = 1"});
+  for (auto mode : {LoopbackPeer::Mode::Stall, LoopbackPeer::Mode::CloseAfter}) {
+    SCOPED_TRACE(mode == LoopbackPeer::Mode::Stall ? "stall" : "close");
+    LoopbackPeer printer(mode, 300);
+    RunResult r;
+    auto [seconds, log] = run(printer, r);
     ExpectLines(PageResults(r), {"TSCWinPrintPage = 0"});
-    EXPECT_NE(s.LogFileText().find("标签打印标签页失败"), std::string::npos);
-    EXPECT_LT(seconds, 1.0 + 5.0 + kDrawingSeconds) << "status wait, write timeout, host start and drawing";
+    EXPECT_NE(log.find("标签打印标签页失败"), std::string::npos);
+    EXPECT_LT(seconds - baseline, 1.0 + 5.0 + 2.0) << "beyond the page into a reading printer: the status wait (no "
+                                                      "answer while stalled) and the write timeout";
   }
 }
 
