@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, on Debian 12, everything the two builds and their tests need (the package test needs
 # Python, llvm-dlltool, llvm-nm and lld-link; the binding tests Mono with its CJK encodings, Free
-# Pascal and Python), and prepares the Wine prefix. Quick when everything is there already; safe
+# Pascal and Python; the CUPS queue test cupsd, lpadmin and the 32-bit libcups Wine prints through),
+# and prepares the Wine prefix. Quick when everything is there already; safe
 # to run again.
 set -euo pipefail
 
@@ -12,7 +13,8 @@ packages=(cmake ninja-build g++ googletest
           mono-mcs mono-runtime libmono-i18n-cjk4.0-cil fp-compiler
           libzint-dev dpkg-dev zbar-tools chromium
           clang libclang-rt-14-dev
-          socat nodejs fontconfig)
+          socat nodejs fontconfig
+          cups-daemon cups-client cups-bsd libcups2:i386)
 
 missing=()
 for p in "${packages[@]}"; do
