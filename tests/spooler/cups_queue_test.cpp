@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -61,8 +62,7 @@ std::string PrintedJob(const CupsQueue& queue) {
   ULONGLONG deadline = GetTickCount64() + 10000;
   while (FinishedJobs(queue.jobs).empty() && GetTickCount64() < deadline) Sleep(20);
   Sleep(200);
-  std::vector<std::wstring> jobs;
-  jobs = FinishedJobs(queue.jobs);
+  std::vector<std::wstring> jobs = FinishedJobs(queue.jobs);
   EXPECT_EQ(jobs.size(), 1u) << "jobs the backend wrote for " << queue.name;
   return jobs.empty() ? std::string() : ReadFile(jobs.front());
 }
@@ -76,55 +76,53 @@ bool WineListsThePrinter(const std::string& name) {
   return true;
 }
 
-TEST(CupsQueue, TakesTheReceiptByteForByte) {
-  CupsQueue queue = QueueOf("RECEIPT");
+// Prints one document into a file-port printer of Wine's spooler, then into the CUPS queue made
+// for its kind ("RECEIPT", "LABEL"), and holds the backend's job against the file's bytes, which
+// begin with start. print(printerName) runs the host and checks its results.
+void ExpectTheQueueTakesTheFilePortsBytes(const std::string& kind, const std::string& start,
+                                          const std::function<void(const std::string&)>& print) {
+  CupsQueue queue = QueueOf(kind);
   ASSERT_FALSE(queue.name.empty()) << "run by tests/spooler/with_cups.sh";
   ASSERT_TRUE(WineListsThePrinter(queue.name)) << queue.name << ": error " << GetLastError();
-  auto receipt = [](const std::string& printerName) {
-    Scenario s;
-    s.UseOpenReceiptDriver();
-    return s.Run({"LoadAddress", "Initconfigini \"" + printerName + "|1|80|ALL|LPT2|4|USB-1|10.0.0.5\"", "InItConfig",
-                  "PrintDataLine \"one\" 0 0 1 1", "PrintDataLine \"奶茶\" 0 1 1 1", "PrintBarCode \"A1234\" 73 20 0 2 60 2",
-                  "PrintQRCode \"https://example.com/o/1\" 0 4 1", "FreeLine", "Unloaddll"});
-  };
-  const std::vector<std::string> results = {
-      "LoadAddress = 1", "Initconfigini", "InItConfig = 1", "PrintDataLine = 1", "PrintDataLine = 1",
-      "PrintBarCode = 1", "PrintQRCode = 1", "FreeLine = 1001", "Unloaddll = 1"};
-  std::string fileName = "tovira cups receipt " + std::to_string(GetCurrentProcessId());
-  SpooledPrinter file(Wide(fileName), L"cups-receipt-file-port.bin");
+  std::string fileName = "tovira cups " + kind + " " + std::to_string(GetCurrentProcessId());
+  std::wstring portFile = Wide("cups-" + kind + "-file-port.bin");
+  SpooledPrinter file(Wide(fileName), portFile);
   ASSERT_TRUE(file.Added()) << GetLastError();
-  ExpectLines(receipt(fileName).results, results);
+  print(fileName);
   std::string expected = file.Printed();
-  ASSERT_GT(expected.size(), 40u);
-  ExpectLines(receipt(queue.name).results, results);
+  DeleteFileW(portFile.c_str());
+  ASSERT_EQ(expected.rfind(start, 0), 0u) << expected.size() << " bytes through the file port";
+  print(queue.name);
   std::string printed = PrintedJob(queue);
   EXPECT_TRUE(printed == expected) << printed.size() << " bytes through CUPS, " << expected.size()
                                    << " through the file port";
 }
 
+TEST(CupsQueue, TakesTheReceiptByteForByte) {
+  ExpectTheQueueTakesTheFilePortsBytes("RECEIPT", "\x1B@\x1C&", [](const std::string& printerName) {
+    Scenario s;
+    s.UseOpenReceiptDriver();
+    RunResult r = s.Run({"LoadAddress", "Initconfigini \"" + printerName + "|1|80|ALL|LPT2|4|USB-1|10.0.0.5\"",
+                         "InItConfig", "PrintDataLine \"one\" 0 0 1 1", "PrintDataLine \"奶茶\" 0 1 1 1",
+                         "PrintBarCode \"A1234\" 73 20 0 2 60 2", "PrintQRCode \"https://example.com/o/1\" 0 4 1",
+                         "FreeLine", "Unloaddll"});
+    ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "PrintDataLine = 1",
+                            "PrintDataLine = 1", "PrintBarCode = 1", "PrintQRCode = 1", "FreeLine = 1001",
+                            "Unloaddll = 1"});
+  });
+}
+
 TEST(CupsQueue, TakesTheLabelPageByteForByte) {
-  CupsQueue queue = QueueOf("LABEL");
-  ASSERT_FALSE(queue.name.empty()) << "run by tests/spooler/with_cups.sh";
-  ASSERT_TRUE(WineListsThePrinter(queue.name)) << queue.name << ": error " << GetLastError();
-  auto page = [](const std::string& printerName) {
+  ExpectTheQueueTakesTheFilePortsBytes("LABEL", "SIZE 40 mm,30 mm\r\n", [](const std::string& printerName) {
     Scenario s;
     s.UseOpenDriver("tsclib.dll");
     s.UseOpenDriver("bpladll.dll");
     LabelConfig config;
     config.printerName = printerName;
-    return s.Run({"LoadAddress", config.Call(), "TSCInit", kLine,
-                  R"(TSCWinPrintln 10 0 24 9 3 2 1 "黑体" "草莓果茶大杯" 0.0)", "TSCWinPrintPage", "Unloaddll"});
-  };
-  std::string fileName = "tovira cups label " + std::to_string(GetCurrentProcessId());
-  SpooledPrinter file(Wide(fileName), L"cups-label-file-port.bin");
-  ASSERT_TRUE(file.Added()) << GetLastError();
-  ExpectLines(PageResults(page(fileName)), {"TSCWinPrintPage = 1"});
-  std::string expected = file.Printed();
-  ASSERT_EQ(expected.rfind("SIZE 40 mm,30 mm\r\n", 0), 0u) << expected.substr(0, 40);
-  ExpectLines(PageResults(page(queue.name)), {"TSCWinPrintPage = 1"});
-  std::string printed = PrintedJob(queue);
-  EXPECT_TRUE(printed == expected) << printed.size() << " bytes through CUPS, " << expected.size()
-                                   << " through the file port";
+    RunResult r = s.Run({"LoadAddress", config.Call(), "TSCInit", kLine,
+                         R"(TSCWinPrintln 10 0 24 9 3 2 1 "黑体" "草莓果茶大杯" 0.0)", "TSCWinPrintPage", "Unloaddll"});
+    ExpectLines(PageResults(r), {"TSCWinPrintPage = 1"});
+  });
 }
 
 }  // namespace

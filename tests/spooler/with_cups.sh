@@ -26,7 +26,9 @@ cleanup() {
     wait "$cupsd_pid" 2>/dev/null || true
   fi
   if [ -d "$prefix" ]; then
+    # The copy's wineserver writes the registry out as it ends: gone before the copy is removed.
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    WINEPREFIX="$prefix" timeout 10 wineserver -w 2>/dev/null || true
     rm -rf "$prefix"
   fi
   exit "$status"
