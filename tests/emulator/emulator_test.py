@@ -19,6 +19,7 @@ removes its work folder unless TOVIRA_KEEP_SCENARIOS=1.
 """
 import argparse
 import os
+import pathlib
 import re
 import shutil
 import socket
@@ -26,7 +27,9 @@ import subprocess
 import sys
 import threading
 import time
-import zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "full_order"))
+import full_order  # noqa: E402
 
 SKIP = 77
 
@@ -151,43 +154,9 @@ def receive(s, count, timeout=10):
 # Pictures: 8-bit grayscale PNG files as render/ writes them
 
 def read_png(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG file")
-    pos, idat, width, height = 8, b"", 0, 0
-    while pos < len(data):
-        length = int.from_bytes(data[pos:pos + 4], "big")
-        kind = data[pos + 4:pos + 8]
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
-            check(body[8] == 8 and body[9] == 0 and body[12] == 0, path + ": not 8-bit gray, non-interlaced")
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    pixels = bytearray(width * height)
-    previous = bytearray(width)
-    for y in range(height):
-        kind = raw[y * (width + 1)]
-        row = bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            a = row[x - 1] if x else 0
-            b = previous[x]
-            c = previous[x - 1] if x else 0
-            if kind == 1:
-                row[x] = (row[x] + a) & 255
-            elif kind == 2:
-                row[x] = (row[x] + b) & 255
-            elif kind == 3:
-                row[x] = (row[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        pixels[y * width:(y + 1) * width] = row
-        previous = row
-    return width, height, pixels
+    """(width, height, pixels): the picture's rows joined, one byte a pixel."""
+    width, height, rows = full_order.gray_png(pathlib.Path(path))
+    return width, height, b"".join(rows)
 
 
 def compare_pictures(expected_path, actual_path, threshold=None):
