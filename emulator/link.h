@@ -57,9 +57,6 @@ class SerialDevice {
   intptr_t handle_ = kNoSocket;
 };
 
-// A monotonic clock in milliseconds.
-int64_t NowMs();
-
 // True once the process was asked to stop (SIGINT, SIGTERM; on Windows Ctrl+C or Ctrl+Break).
 void CatchStopRequests();
 bool StopRequested();

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <cstring>
 
 #include "emulator/link.h"
+#include "platform/platform.h"
 
 namespace tovira::emulator {
 namespace {
@@ -87,7 +87,7 @@ int64_t Receive(Socket socket, char* buffer, size_t size) {
 }
 
 bool SendAll(Socket socket, std::string_view bytes, int32_t timeoutMs) {
-  int64_t deadline = NowMs() + timeoutMs;
+  int64_t deadline = platform::MonotonicMilliseconds() + timeoutMs;
   while (!bytes.empty()) {
     ssize_t sent = send(static_cast<int>(socket), bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent > 0) {
@@ -95,7 +95,7 @@ bool SendAll(Socket socket, std::string_view bytes, int32_t timeoutMs) {
       continue;
     }
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-    int64_t left = deadline - NowMs();
+    int64_t left = deadline - platform::MonotonicMilliseconds();
     if (left <= 0) return false;
     pollfd entry{static_cast<int>(socket), POLLOUT, 0};
     poll(&entry, 1, static_cast<int>(left));
@@ -141,7 +141,7 @@ int64_t SerialDevice::Read(char* buffer, size_t size) {
 }
 
 bool SerialDevice::Write(std::string_view bytes, int32_t timeoutMs) {
-  int64_t deadline = NowMs() + timeoutMs;
+  int64_t deadline = platform::MonotonicMilliseconds() + timeoutMs;
   while (!bytes.empty()) {
     ssize_t written = write(static_cast<int>(handle_), bytes.data(), bytes.size());
     if (written > 0) {
@@ -149,7 +149,7 @@ bool SerialDevice::Write(std::string_view bytes, int32_t timeoutMs) {
       continue;
     }
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-    int64_t left = deadline - NowMs();
+    int64_t left = deadline - platform::MonotonicMilliseconds();
     if (left <= 0) return false;
     pollfd entry{static_cast<int>(handle_), POLLOUT, 0};
     poll(&entry, 1, static_cast<int>(std::min<int64_t>(left, 10)));
@@ -160,12 +160,6 @@ bool SerialDevice::Write(std::string_view bytes, int32_t timeoutMs) {
 void SerialDevice::Close() {
   if (handle_ != kNoSocket) close(static_cast<int>(handle_));
   handle_ = kNoSocket;
-}
-
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void CatchStopRequests() {

@@ -78,7 +78,7 @@ int64_t Receive(Socket socket, char* buffer, size_t size) {
 }
 
 bool SendAll(Socket socket, std::string_view bytes, int32_t timeoutMs) {
-  int64_t deadline = NowMs() + timeoutMs;
+  int64_t deadline = platform::MonotonicMilliseconds() + timeoutMs;
   while (!bytes.empty()) {
     int sent = send(static_cast<SOCKET>(socket), bytes.data(),
                     static_cast<int>(std::min<size_t>(bytes.size(), 1 << 20)), 0);
@@ -87,7 +87,7 @@ bool SendAll(Socket socket, std::string_view bytes, int32_t timeoutMs) {
       continue;
     }
     if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
-    int64_t left = deadline - NowMs();
+    int64_t left = deadline - platform::MonotonicMilliseconds();
     if (left <= 0) return false;
     fd_set writable;
     FD_ZERO(&writable);
@@ -168,8 +168,6 @@ void SerialDevice::Close() {
   if (handle_ != kNoSocket) CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = kNoSocket;
 }
-
-int64_t NowMs() { return static_cast<int64_t>(GetTickCount64()); }
 
 void CatchStopRequests() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 

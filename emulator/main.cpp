@@ -18,6 +18,7 @@
 #include "emulator/escpos_decoder.h"
 #include "emulator/link.h"
 #include "emulator/printers.h"
+#include "platform/platform.h"
 #include "emulator/tspl_decoder.h"
 #include "render/label_picture.h"
 #include "render/receipt_picture.h"
@@ -281,14 +282,14 @@ void ServeLinks(Channel (&channels)[2], const Options& options, ReceiveBuffer& b
         channel.client = Accept(channel.listener);
         if (channel.client != kNoSocket) {
           ++channel.connection;
-          channel.connectedAtMs = NowMs();
+          channel.connectedAtMs = platform::MonotonicMilliseconds();
           channel.readOnConnection = 0;
         }
       }
       if (options.stall || full || (channel.client == kNoSocket && !channel.serial)) continue;
       size_t allowed = piece.size();
       if (options.rate > 0) {
-        int64_t due = (NowMs() - channel.connectedAtMs) * options.rate / 1000 - channel.readOnConnection;
+        int64_t due = (platform::MonotonicMilliseconds() - channel.connectedAtMs) * options.rate / 1000 - channel.readOnConnection;
         if (due <= 0) continue;
         allowed = std::min<size_t>(allowed, static_cast<size_t>(due));
       }
@@ -361,7 +362,7 @@ int Run(const Options& options) {
                        [&](std::string_view b) { buffer.Answer(0, std::string(b)); }, false);
   TsplDecoder tspl(labels, options.labelFault, Warn, [&](std::string_view b) { buffer.Answer(1, std::string(b)); });
 
-  int64_t startMs = NowMs();
+  int64_t startMs = platform::MonotonicMilliseconds();
   for (Channel& channel : channels) channel.connectedAtMs = startMs;  // a serial link's --rate counts from here
   std::atomic<bool> stop{false};
   std::thread links([&] { ServeLinks(channels, options, buffer, stop); });
@@ -370,18 +371,18 @@ int Run(const Options& options) {
   bool receiptBehind = false;  // bytes drawn on the receipt since its picture was written
   int64_t lastDataMs = startMs;
   while (!StopRequested()) {
-    if (options.timeoutSeconds > 0 && NowMs() - startMs >= options.timeoutSeconds * 1000) break;
+    if (options.timeoutSeconds > 0 && platform::MonotonicMilliseconds() - startMs >= options.timeoutSeconds * 1000) break;
     if (options.exitAfterJobs > 0 && jobs >= options.exitAfterJobs) break;
     LinkEvent event;
     if (!buffer.Pop(event, 50)) {
-      if (receiptBehind && NowMs() - lastDataMs >= 1000) {
+      if (receiptBehind && platform::MonotonicMilliseconds() - lastDataMs >= 1000) {
         // A second without data: the receipt's picture so far is written.
         receipts.Flush();
         receiptBehind = false;
       }
       continue;
     }
-    lastDataMs = NowMs();
+    lastDataMs = platform::MonotonicMilliseconds();
     if (event.channel == 0) {
       if (event.ended) {
         escpos.EndOfStream();

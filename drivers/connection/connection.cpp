@@ -5,6 +5,8 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/platform.h"
+
 namespace tovira::connection {
 
 Connection::Connection(Target target) : target_(std::move(target)), link_(MakeLink(target_)) {}
@@ -17,7 +19,7 @@ std::unique_ptr<Connection> Connection::Open(const Target& target, std::string& 
 
 Connection::Readiness Connection::Prepare(bool reopenIfBroken) {
   bool reopened = false;
-  int64_t now = MonotonicMs();
+  int64_t now = platform::MonotonicMilliseconds();
   bool quiet = now - lastActivity_ >= kQuietMs;
   if (quiet) lastActivity_ = now;
   if (link_->IsOpen() && quiet && link_->PeerGone()) {
@@ -45,7 +47,7 @@ bool Connection::Write(const void* data, size_t size) {
   int32_t timeout = target_.timeouts.writeMs;
   if (target_.kind == Kind::Serial) timeout = SerialWriteTimeout(target_.line, size, timeout);
   if (link_->WriteAll(static_cast<const uint8_t*>(data), size, timeout, error_)) {
-    lastActivity_ = MonotonicMs();
+    lastActivity_ = platform::MonotonicMilliseconds();
     return true;
   }
   link_->Close();
@@ -189,10 +191,10 @@ std::string QueueProblemText(uint32_t status, uint32_t attributes) {
   return problem;
 }
 
-int64_t DeadlineIn(int32_t timeoutMs) { return MonotonicMs() + timeoutMs; }
+int64_t DeadlineIn(int32_t timeoutMs) { return platform::MonotonicMilliseconds() + timeoutMs; }
 
 int32_t RemainingMs(int64_t deadline) {
-  return static_cast<int32_t>(std::clamp<int64_t>(deadline - MonotonicMs(), 0, INT32_MAX));
+  return static_cast<int32_t>(std::clamp<int64_t>(deadline - platform::MonotonicMilliseconds(), 0, INT32_MAX));
 }
 
 std::string WriteTimedOut(int32_t timeoutMs, size_t done, size_t size) {

@@ -136,12 +136,8 @@ class Connection {
   std::unique_ptr<Link> link_;
   std::string error_;
   uint64_t writes_ = 0;
-  int64_t lastActivity_ = 0;  // MonotonicMs of the last write or check of the peer
+  int64_t lastActivity_ = 0;  // platform::MonotonicMilliseconds() of the last write or check of the peer
 };
-
-// Milliseconds of a monotonic clock (the platform files'; <chrono> does not compile under the GBK
-// execution character set).
-int64_t MonotonicMs();
 
 // What the platform files share.
 // A deadline timeoutMs from now, and the milliseconds left until it (0 once it has passed).

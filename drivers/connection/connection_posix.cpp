@@ -13,21 +13,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <cstring>
 
 #include "drivers/connection/connection.h"
+#include "platform/platform.h"
 
 namespace tovira::connection {
 namespace {
 
-// Deadlines in milliseconds of a monotonic clock (<chrono> does not compile under the GBK
-// execution character set).
-int64_t NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-}
+// Deadlines in milliseconds of platform::MonotonicMilliseconds().
 using Deadline = int64_t;
 
 std::string SystemError(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
@@ -297,7 +291,6 @@ class NoQueueLink : public Link {
 
 }  // namespace
 
-int64_t MonotonicMs() { return NowMs(); }
 
 std::unique_ptr<Link> MakeLink(const Target& target) {
   switch (target.kind) {

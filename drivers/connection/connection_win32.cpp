@@ -17,9 +17,7 @@
 namespace tovira::connection {
 namespace {
 
-// Deadlines in milliseconds of a monotonic clock (<chrono> does not compile under the GBK
-// execution character set).
-int64_t NowMs() { return static_cast<int64_t>(GetTickCount64()); }
+// Deadlines in milliseconds of platform::MonotonicMilliseconds().
 using Deadline = int64_t;
 
 std::string SystemError(const char* what, DWORD code) { return std::string(what) + ": error " + std::to_string(code); }
@@ -433,7 +431,6 @@ class QueueLink : public Link {
 
 }  // namespace
 
-int64_t MonotonicMs() { return NowMs(); }
 
 std::unique_ptr<Link> MakeLink(const Target& target) {
   switch (target.kind) {

@@ -161,17 +161,6 @@ void SleepMs(int ms) {
 #endif
 }
 
-// Milliseconds of a steady clock.
-uint64_t NowMs() {
-#ifdef _WIN32
-  return ::GetTickCount64();
-#else
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-#endif
-}
-
 // Starts the program of the first token with the others as its arguments; with wait, waits for
 // it and returns its exit code, else "started". "failed" when it does not start.
 std::string StartProgram(const std::vector<Token>& t, bool wait) {
@@ -465,8 +454,8 @@ void RunTokens(const Exports& x, const std::string& callsFolder, const std::stri
     }
     say(call + (found ? " = found" : " = missing"));
   } else if (name == "stopwatch") {
-    static uint64_t last = NowMs();
-    const uint64_t now = NowMs();
+    static int64_t last = tovira::platform::MonotonicMilliseconds();
+    const int64_t now = tovira::platform::MonotonicMilliseconds();
     say(call + " = " + std::to_string(now - last));
     last = now;
   } else if (name == "run" || name == "start") {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "receipt_scenario.h"
 #include "support/loopback_peer.h"
 #include "support/scenario.h"
@@ -68,9 +69,9 @@ TEST(OpenDriver, RefusedPortMakesInItConfigFalseAtOnce) {
   std::string address = "127.0.0.1:" + std::to_string(closedPort);
   Scenario s;
   s.UseOpenReceiptDriver();
-  int64_t start = MonotonicMs();
+  int64_t start = platform::MonotonicMilliseconds();
   RunResult r = s.Run({"LoadAddress", NetworkConfig(address), "InItConfig", "PrintDataLine \"x\" 0 0 1 1", "Unloaddll"});
-  int64_t took = MonotonicMs() - start;
+  int64_t took = platform::MonotonicMilliseconds() - start;
   ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 0", "PrintDataLine = 0", "Unloaddll = 1"});
   EXPECT_LT(took, 3000 + 5000);  // the connect timeout, and the host's own start and end
   std::vector<std::string> log = r.LogCalls();
@@ -87,10 +88,10 @@ TEST(OpenDriver, StalledPrinterFailsTheLineWithinTheWriteTimeout) {
   s.WriteFile("printer.ini", "[ESCPOS]\r\nWriteTimeout=500\r\n");
   // A text longer than the kernels' queues hold: the printer takes none of it.
   std::string huge(8 << 20, 'x');
-  int64_t start = MonotonicMs();
+  int64_t start = platform::MonotonicMilliseconds();
   RunResult r = s.Run({"LoadAddress", NetworkConfig(printer.Address()), "InItConfig",
                        "PrintDataLine \"" + huge + "\" 0 0 1 1", "Unloaddll"});
-  int64_t took = MonotonicMs() - start;
+  int64_t took = platform::MonotonicMilliseconds() - start;
   ExpectLines(r.results, {"LoadAddress = 1", "Initconfigini", "InItConfig = 1", "PrintDataLine = 0", "Unloaddll = 1"});
   // The status query's 1 s, the write's 0.5 s, the feed's reconnection and write, the host's start.
   EXPECT_LT(took, 60000);  // the sanitizer builds log the 8 MB text slowly

@@ -13,7 +13,6 @@ using SocketLength = int;
 using SocketLength = socklen_t;
 #endif
 
-#include <ctime>
 #include <stdexcept>
 
 namespace tovira::test {
@@ -45,16 +44,6 @@ bool Readable(Socket s, int32_t ms) {
 }
 
 }  // namespace
-
-int64_t MonotonicMs() {
-#ifdef _WIN32
-  return static_cast<int64_t>(GetTickCount64());
-#else
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-#endif
-}
 
 LoopbackPeer::LoopbackPeer(Mode mode, size_t closeAfter) : mode_(mode), closeAfter_(closeAfter) {
   if (!StartSockets()) throw std::runtime_error("sockets did not start");

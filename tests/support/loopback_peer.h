@@ -15,10 +15,6 @@
 
 namespace tovira::test {
 
-// Milliseconds of a monotonic clock, for the tests' "within the timeout" (<chrono> does not compile
-// under the GBK execution character set).
-int64_t MonotonicMs();
-
 class LoopbackPeer {
  public:
   enum class Mode { Read, Stall, CloseAfter, NoAnswer };

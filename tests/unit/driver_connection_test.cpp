@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "drivers/connection/connection.h"
+#include "platform/platform.h"
 #include "support/loopback_peer.h"
 
 #ifdef _WIN32
@@ -23,7 +24,6 @@ namespace tovira::connection {
 namespace {
 
 using test::LoopbackPeer;
-using test::MonotonicMs;
 
 Target NetworkTarget(const std::string& address, int32_t writeMs = 5000) {
   Target target;
@@ -92,10 +92,10 @@ TEST(NetworkLink, RefusedPortFailsAtOnce) {
     closedPort = gone.Port();
   }
   std::string error;
-  int64_t start = MonotonicMs();
+  int64_t start = platform::MonotonicMilliseconds();
   auto connection = Connection::Open(NetworkTarget("127.0.0.1:" + std::to_string(closedPort)), error);
   EXPECT_EQ(connection, nullptr);
-  EXPECT_LT(MonotonicMs() - start, 3000);
+  EXPECT_LT(platform::MonotonicMilliseconds() - start, 3000);
   EXPECT_NE(error.find("connect"), std::string::npos) << error;
 }
 
@@ -105,9 +105,9 @@ TEST(NetworkLink, StalledPrinterFailsTheWriteWithinTheWriteTimeout) {
   auto connection = Connection::Open(NetworkTarget(peer.Address(), 500), error);
   ASSERT_NE(connection, nullptr) << error;
   std::string huge(16 << 20, 'x');  // far more than the kernels' queues take
-  int64_t start = MonotonicMs();
+  int64_t start = platform::MonotonicMilliseconds();
   EXPECT_FALSE(connection->Write(huge));
-  int64_t took = MonotonicMs() - start;
+  int64_t took = platform::MonotonicMilliseconds() - start;
   EXPECT_GE(took, 450);
   EXPECT_LT(took, 2500);
   EXPECT_NE(connection->LastError().find("timed out"), std::string::npos) << connection->LastError();
@@ -166,9 +166,9 @@ TEST(NetworkLink, PrinterThatDoesNotAnswerCostsTheStatusTimeoutOnly) {
   auto connection = Connection::Open(NetworkTarget(peer.Address()), error);
   ASSERT_NE(connection, nullptr) << error;
   uint8_t reply[3] = {};
-  int64_t start = MonotonicMs();
+  int64_t start = platform::MonotonicMilliseconds();
   EXPECT_EQ(connection->Query("\x10\x04\x01", reply, 3), 0);
-  int64_t took = MonotonicMs() - start;
+  int64_t took = platform::MonotonicMilliseconds() - start;
   EXPECT_GE(took, 250);
   EXPECT_LT(took, 1500);
 }

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LoopbackPeer;
-using test::MonotonicMs;
 
 const std::string kQuery("\x10\x04\x01\x10\x04\x02\x10\x04\x04", 9);
 const std::string kStart = "\x1B@\x1C&";
@@ -120,9 +119,9 @@ TEST(ReceiptDriver, PrinterWithoutAnAnswerIsPrintedTo) {
   LoopbackPeer peer(LoopbackPeer::Mode::NoAnswer);
   ReceiptDriver driver(SettingsFolder());
   ASSERT_EQ(OpenNetwork(driver, peer), 1);
-  int64_t start = MonotonicMs();
+  int64_t start = platform::MonotonicMilliseconds();
   EXPECT_EQ(driver.TextOut("line", 0, 1, 1, 0, 0), kSuccess);
-  EXPECT_LT(MonotonicMs() - start, 2000);  // the 1 s status timeout, once
+  EXPECT_LT(platform::MonotonicMilliseconds() - start, 2000);  // the 1 s status timeout, once
   EXPECT_EQ(driver.RealTimeStatus(), -1);
   driver.Close();
   EXPECT_TRUE(peer.AllReceived() == kQuery + kStart + "line" + std::string(kQuery));
@@ -169,10 +168,10 @@ TEST(ReceiptDriver, StalledPrinterFailsTheCallWithinTheWriteTimeout) {
   ASSERT_EQ(OpenNetwork(driver, peer), 1);
   EXPECT_EQ(driver.settings().writeTimeoutMs, 300);
   std::string huge(8 << 20, 'x');  // more than the kernels' queues hold
-  int64_t start = MonotonicMs();
+  int64_t start = platform::MonotonicMilliseconds();
   EXPECT_EQ(driver.TextOut(huge.c_str(), 0, 1, 1, 0, 0), kFailed);
   // The status query waits its 1 s for no answer, the text is encoded, the write waits its 300 ms.
-  EXPECT_LT(MonotonicMs() - start, 4000);
+  EXPECT_LT(platform::MonotonicMilliseconds() - start, 4000);
   EXPECT_NE(driver.LastError().find("timed out"), std::string::npos) << driver.LastError();
 }
 
@@ -183,9 +182,9 @@ TEST(ReceiptDriver, RefusedPortFailsTheOpeningAtOnce) {
     port = gone.Port();
   }
   ReceiptDriver driver(SettingsFolder());
-  int64_t start = MonotonicMs();
+  int64_t start = platform::MonotonicMilliseconds();
   EXPECT_EQ(driver.Open(("127.0.0.1:" + std::to_string(port)).c_str(), 0, 0, 0, 0, kConnectNetwork), -1);
-  EXPECT_LT(MonotonicMs() - start, 3000);
+  EXPECT_LT(platform::MonotonicMilliseconds() - start, 3000);
   EXPECT_EQ(driver.TextOut("x", 0, 1, 1, 0, 0), kNoPort);
   EXPECT_EQ(driver.FeedLine(), kNoPort);
   EXPECT_EQ(driver.RealTimeStatus(), -1);
