@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/gbk.h"
+
 namespace tovira::emulator {
 namespace {
 
@@ -152,7 +154,7 @@ void EscPosDecoder::FlushText() {
 
 size_t EscPosDecoder::DecodeOne(std::string_view bytes) {
   uint8_t first = At(bytes, 0);
-  bool lead = chinese_ && first >= 0x81 && first <= 0xFE;
+  bool lead = chinese_ && platform::IsGbkLeadByte(static_cast<char>(first));
   if (lead) {
     if (bytes.size() < 2) return 0;
     uint8_t trail = At(bytes, 1);

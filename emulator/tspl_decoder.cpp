@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/gbk.h"
+
 namespace tovira::emulator {
 namespace {
 
@@ -12,8 +14,6 @@ constexpr char kEsc = 0x1B;
 constexpr size_t kMaxLineBytes = 64 * 1024;
 // A BITMAP larger than a label of half a metre a side is not read.
 constexpr int64_t kMaxBitmapBytes = 500LL * 4000;
-
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 std::string Trim(std::string_view text) {
   size_t from = text.find_first_not_of(" \t");
@@ -108,7 +108,7 @@ TsplParameters SplitTsplParameters(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (inQuotes) {
-      if (IsGbkLead(c) && i + 1 < text.size()) {
+      if (platform::GbkCharLength(text, i) == 2) {
         current += text.substr(i, 2);
         ++i;
       } else if (text.substr(i, 4) == "\\[\"]") {
