@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/library_marks.h"
 #include "render/gbk_text.h"
 
 namespace tovira::simulator {
@@ -23,7 +24,7 @@ struct ScriptedEntry {
 std::map<std::string, ScriptedEntry, std::less<>>& Script() {
   static std::map<std::string, ScriptedEntry, std::less<>> script = [] {
     std::map<std::string, ScriptedEntry, std::less<>> entries;
-    const char* path = std::getenv("TOVIRA_STANDIN_SCRIPT");
+    const char* path = std::getenv(TOVIRA_MARK_SIMULATED);
     if (path == nullptr || *path == '\0') return entries;
     std::ifstream file(path, std::ios::binary);
     std::string line;

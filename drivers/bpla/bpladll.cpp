@@ -8,6 +8,7 @@
 
 #include "binding/entry_tables.h"
 #include "common/journal.h"
+#include "common/library_marks.h"
 #include "platform/calling_convention.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr int32_t kFailure = 0;
 int32_t Refuse(std::string_view entry) {
   if (entry == "BPLA_GetVersion") {
     tovira::journal::AppendJournal(
-        "bpladll.dll: the open bpladll.dll prints nothing: BPLA printers need their maker's library "
+        "bpladll.dll: " TOVIRA_MARK_OPEN_BPLA ": BPLA printers need their maker's library "
         "(the bpladll.dll of the printer's maker)");
   }
   return kFailure;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/journal.h"
+#include "common/library_marks.h"
 #include "platform/platform.h"
 
 namespace tovira::escpos {
@@ -21,7 +22,7 @@ std::string Value(const std::string& iniPath, const char* key) {
 }
 
 void ReportBadValue(const char* key, const std::string& value, const char* expected, const char* used) {
-  journal::AppendJournal(std::string("POSDLL.dll: printer.ini [ESCPOS] ") + key + " = " +
+  journal::AppendJournal(std::string(TOVIRA_MARK_OPEN_ESCPOS) + key + " = " +
                          journal::FormatArgument(value.c_str()) + " is not " + expected + "; " + used +
                          " is used");
 }

@@ -11,6 +11,7 @@
 
 #include "binding/entry_tables.h"
 #include "common/journal.h"
+#include "common/library_marks.h"
 #include "drivers/tspl/font_files.h"
 #include "drivers/tspl/text_bitmap.h"
 #include "drivers/tspl/tsc_driver.h"
@@ -57,7 +58,7 @@ int32_t TOVIRA_VENDOR_CALL openport(const char* printerName) {
 TOVIRA_TSC_SIGNATURE(openport);
 
 int32_t TOVIRA_VENDOR_CALL about() {
-  tovira::journal::AppendJournal("tsclib.dll: the open TSPL label driver of tovira, version " TOVIRA_VERSION_STRING);
+  tovira::journal::AppendJournal("tsclib.dll: " TOVIRA_MARK_OPEN_TSPL ", version " TOVIRA_VERSION_STRING);
   return 1;
 }
 TOVIRA_TSC_SIGNATURE(about);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "binding/entry_tables.h"
+#include "common/library_marks.h"
 #include "tools/check/checks.h"
 #include "tools/check/exports.h"
 #include "tools/check/system.h"
@@ -135,11 +136,9 @@ Section CheckTovira(const fs::path& folder) {
 LibraryOrigin OriginOf(const fs::path& library) {
   std::error_code ignored;
   if (!fs::is_regular_file(library, ignored)) return LibraryOrigin::Missing;
-  // Texts only our own libraries hold: the open drivers' journal notes, the simulated printers'
-  // script variable.
-  static const char* const kOpenMarks[] = {"the open TSPL label driver of tovira", "the open bpladll.dll prints nothing",
-                                           "POSDLL.dll: printer.ini [ESCPOS] "};
-  static const char kSimulatedMark[] = "TOVIRA_STANDIN_SCRIPT";
+  // Texts only our own libraries hold (common/library_marks.h).
+  static const char* const kOpenMarks[] = {TOVIRA_MARK_OPEN_TSPL, TOVIRA_MARK_OPEN_BPLA, TOVIRA_MARK_OPEN_ESCPOS};
+  static const char kSimulatedMark[] = TOVIRA_MARK_SIMULATED;
   // Read whole in one go: a character at a time, a library of megabytes takes seconds.
   std::ifstream in(library, std::ios::binary | std::ios::ate);
   std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
