@@ -46,10 +46,6 @@ mkdir "$open"
 for file in "sampleorder$exe" tovira.dll Log.dll; do cp "$bin/$file" "$open/"; done
 cp "$bin/../drivers/POSDLL.dll" "$bin/../drivers/tsclib.dll" "$bin/../drivers/bpladll.dll" "$open/"
 export TOVIRA_JOURNAL="$open/journal.txt"
-# Natively (the sanitizer build) the open tsclib.dll draws its texts with faces found through
-# fontconfig, whose caches LeakSanitizer reports once tovira.dll has unloaded the library; the
-# leak check of tovira.dll is the test suite's, with the simulated printers.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0"
 # The order's receipt is one connection, each of its two labels another: the emulator ends after
 # the third (or after 300 seconds, whatever happened).
 "${emulator[@]}" "$bin/tovira-printer$exe" --escpos 127.0.0.1:0 --tspl 127.0.0.1:0 --out "$open" \

@@ -215,12 +215,6 @@ def run_host(build, folder, library_folder, libraries, calls, env=None, extra_fi
             f.write(text)
     write_calls(os.path.join(folder, "calls.txt"), calls)
     environment = dict(os.environ)
-    # fontconfig (which the open tsclib.dll asks for a face's file natively) keeps allocations that
-    # LeakSanitizer reports at exit: not ours, so suppressed for this host alone.
-    suppressions = os.path.join(folder, "lsan-suppressions.txt")
-    with open(suppressions, "w") as f:
-        f.write("leak:libfontconfig\n")
-    environment["LSAN_OPTIONS"] = "suppressions=" + suppressions
     environment.update(env or {})
     result = subprocess.run(build.command(os.path.join(folder, "library_host" + build.exe), "calls.txt"),
                             cwd=folder, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
